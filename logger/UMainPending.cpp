@@ -1,0 +1,21 @@
+// Commands whose areas are not built yet. Each area removes its lines here when it
+// brings the real handler (keep the blank lines between them: they keep merges apart).
+#include "UMain.h"
+
+void TfrmMain::CreateLoggerGraphWindow() {}
+
+void TfrmMain::btnDataLoggerClick() {}
+
+void TfrmMain::btnOpenClick() {}
+
+void TfrmMain::Save1Click() {}
+
+void TfrmMain::btnPrintClick() {}
+
+void TfrmMain::PrinterSetup1Click() {}
+
+void TfrmMain::btnSetupClick() {}
+
+void TfrmMain::ComboBoxDeviceNameChange() {}
+
+void TfrmMain::DataCompare1Click() {}

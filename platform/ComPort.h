@@ -1,0 +1,86 @@
+// Serial port: our stand-in for the serial-port component the forms were designed on.
+// Opens a device by name with termios, 8N1, raw. Receive events are delivered on the UI
+// thread through a socket notifier (in the event loop or inside WaitMilliseconds), never
+// nested inside a running receive handler. Errors go through OnError; the abort action
+// turns them into a silent EAbort that the running handler may catch or let end it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+class QSocketNotifier;
+
+// A silent abort: ends the running command without a message.
+struct EAbort : std::exception {
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// A serial-port error, raised when no OnError handler asks for an abort.
+struct EComError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+enum class TComErrorAction { caNone, caAbort };
+
+class TComPort : public QObject {
+    Q_OBJECT
+public:
+    using RxHandler = std::function<void()>;
+    using ErrorHandler = std::function<void(const EComError&, TComErrorAction&)>;
+
+    explicit TComPort(QObject* parent = nullptr);
+    ~TComPort() override;  // closes the port
+
+    // Device name as the user sees it. A name without '/' is taken under /dev/,
+    // a name with '/' is used as it stands. Changing it while open reopens the port.
+    QString DeviceName() const;
+    void SetDeviceName(const QString& name);
+    // The path actually opened for the current DeviceName.
+    QString DevicePath() const;
+
+    int BaudRate() const;
+    void SetBaudRate(int baud);  // applied at once while open
+
+    bool Active() const;
+    void SetActive(bool open);  // open or close; a failing open reports through OnError
+
+    // Receive event; empty detaches it. Attach and detach at any time.
+    void SetOnRxChar(RxHandler handler);
+    bool HasRxHandler() const;
+    void SetOnError(ErrorHandler handler);
+
+    // One write of the whole buffer, not waiting for the bytes to leave. Returns bytes written.
+    int WriteBytes(const void* data, int count);
+    int WriteString(const QByteArray& bytes) { return WriteBytes(bytes.constData(), int(bytes.size())); }
+    // Reads up to count bytes that are waiting now; never blocks. Returns bytes read.
+    int ReadBytes(void* data, int count);
+    // Bytes the OS has received and not yet read; right without processing events.
+    int PendingInputBytes();
+    // Waits up to timeoutMs for input to arrive (poll on the descriptor), without processing events.
+    bool WaitForInput(int timeoutMs);
+    void ClearInputBuffer();   // nothing happens while the port is closed
+    void ClearOutputBuffer();
+
+    // The machine's serial ports, then the virtual ports registered in VirtualPortFolder().
+    static QStringList ListSerialPorts();
+    // Per-user folder of symlinks to virtual ports (the simulated logger registers there):
+    // $XDG_RUNTIME_DIR/korvane-ports, or /tmp/korvane-ports-<uid> when that is not set.
+    static QString VirtualPortFolder();
+
+private:
+    void reportError(const QString& text);  // calls OnError, throws EAbort or EComError
+    void updateNotifier();
+    void onReadable();
+
+    QString m_deviceName = QStringLiteral("COM1");
+    int m_baud = 19200;
+    int m_fd = -1;
+    RxHandler m_onRx;
+    ErrorHandler m_onError;
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_inRxHandler = false;
+};

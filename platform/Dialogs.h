@@ -1,0 +1,34 @@
+// Message boxes: the one place that shows QMessageBox. Tests answer in advance and read
+// what was shown through the seam at the bottom.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64 };
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+void ShowMessage(const QString& text);
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons);
+// The class library's error box for an exception that escaped a handler.
+void ShowException(const std::exception& e);
+void ShowExceptionText(const QString& text);
+
+// Seam for tests. While recording, nothing is shown: each box is appended to Shown()
+// and answered with the next queued answer (or mrOk / the first offered button).
+struct DialogSeam {
+    static void StartRecording();
+    static void StopRecording();
+    static bool Recording();
+    static void QueueAnswer(TModalResult answer);
+    static QStringList Shown();
+    static void Clear();
+};
+
+}  // namespace platform

@@ -1,0 +1,1 @@
+// Keeps the resource object libraries non-empty before any artwork exists.

@@ -1,0 +1,4 @@
+#include <gtest/gtest.h>
+#include "core/Conversions.h"
+
+TEST(CoreSmoke, BuildsAndLinks) { SUCCEED(); }

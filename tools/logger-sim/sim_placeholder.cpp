@@ -1,0 +1,2 @@
+// Simulated logger library.
+namespace loggersim { int placeholder() { return 0; } }
