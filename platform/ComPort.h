@@ -41,6 +41,8 @@ public:
     void SetDeviceName(const QString& name);
     // The path actually opened for the current DeviceName.
     QString DevicePath() const;
+    // The same rule for any name; a leading Windows device prefix "\\.\" is dropped.
+    static QString DevicePathFor(const QString& name);
 
     int BaudRate() const;
     void SetBaudRate(int baud);  // applied at once while open
@@ -72,7 +74,11 @@ public:
     static QString VirtualPortFolder();
 
 private:
-    void reportError(const QString& text);  // calls OnError, throws EAbort or EComError
+    // Calls OnError; throws EAbort when it asks for the abort, else EComError.
+    [[noreturn]] void reportError(const QString& text);
+    void requireOpen(const char* what);
+    void applySettings();
+    void closePort();
     void updateNotifier();
     void onReadable();
 
@@ -83,4 +89,6 @@ private:
     ErrorHandler m_onError;
     QSocketNotifier* m_notifier = nullptr;
     bool m_inRxHandler = false;
+    bool m_redeliverPending = false;
+    bool m_hungUp = false;
 };

@@ -2,6 +2,7 @@
 // what was shown through the seam at the bottom.
 #pragma once
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <exception>
 #include <functional>
@@ -20,6 +21,17 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons)
 void ShowException(const std::exception& e);
 void ShowExceptionText(const QString& text);
 
+// Runs an event handler the way the class library's message loop does: an EAbort ends
+// it silently, any other exception is shown in the error box. Nothing escapes into Qt.
+void CallGuarded(const std::function<void()>& handler);
+
+// One box as the seam saw it.
+struct ShownBox {
+    QString text;
+    TMsgDlgType type;
+    unsigned buttons;  // TMsgDlgBtn bits; mbOK for ShowMessage and the exception box
+};
+
 // Seam for tests. While recording, nothing is shown: each box is appended to Shown()
 // and answered with the next queued answer (or mrOk / the first offered button).
 struct DialogSeam {
@@ -28,6 +40,7 @@ struct DialogSeam {
     static bool Recording();
     static void QueueAnswer(TModalResult answer);
     static QStringList Shown();
+    static QList<ShownBox> ShownBoxes();
     static void Clear();
 };
 

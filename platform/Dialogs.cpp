@@ -1,0 +1,176 @@
+// Message boxes over QMessageBox, with captions and buttons like the class library's.
+#include "platform/Dialogs.h"
+
+#include "platform/ComPort.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace platform {
+
+namespace {
+
+struct SeamState {
+    bool recording = false;
+    QQueue<TModalResult> answers;
+    QList<ShownBox> shown;
+};
+
+SeamState& seam()
+{
+    static SeamState s;
+    return s;
+}
+
+QString applicationTitle()
+{
+    QString t = QGuiApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("MX718") : t;
+}
+
+const struct {
+    TMsgDlgBtn button;
+    QMessageBox::StandardButton qt;
+    TModalResult result;
+} kButtons[] = {
+    {mbYes, QMessageBox::Yes, mrYes},       {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},          {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort}, {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+};
+
+TModalResult record(const QString& text, TMsgDlgType type, unsigned buttons, bool answers)
+{
+    SeamState& s = seam();
+    s.shown.append(ShownBox{text, type, buttons});
+    if (!answers)
+        return mrOk;
+    if (!s.answers.isEmpty())
+        return s.answers.dequeue();
+    for (const auto& b : kButtons) {
+        if (buttons & b.button)
+            return b.result;
+    }
+    return mrOk;
+}
+
+TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, const QString& caption)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type) {
+    case TMsgDlgType::mtWarning: icon = QMessageBox::Warning; break;
+    case TMsgDlgType::mtError: icon = QMessageBox::Critical; break;
+    case TMsgDlgType::mtInformation: icon = QMessageBox::Information; break;
+    case TMsgDlgType::mtConfirmation: icon = QMessageBox::Question; break;
+    case TMsgDlgType::mtCustom: break;
+    }
+    QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox::StandardButton first = QMessageBox::NoButton;
+    for (const auto& b : kButtons) {
+        if (buttons & b.button) {
+            box.addButton(b.qt);
+            if (first == QMessageBox::NoButton)
+                first = b.qt;
+        }
+    }
+    if (first == QMessageBox::NoButton)
+        first = box.addButton(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    // The class library focuses OK, else Yes, else the first button.
+    if (buttons & mbOK)
+        box.setDefaultButton(QMessageBox::Ok);
+    else
+        box.setDefaultButton(first);
+    const int answer = box.exec();
+    for (const auto& b : kButtons) {
+        if (answer == b.qt)
+            return b.result;
+    }
+    return mrCancel;
+}
+
+QString captionFor(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("Warning");
+    case TMsgDlgType::mtError: return QStringLiteral("Error");
+    case TMsgDlgType::mtInformation: return QStringLiteral("Information");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("Confirmation");
+    case TMsgDlgType::mtCustom: break;
+    }
+    return applicationTitle();
+}
+
+}  // namespace
+
+void ShowMessage(const QString& text)
+{
+    if (seam().recording) {
+        record(text, TMsgDlgType::mtCustom, mbOK, false);
+        return;
+    }
+    showBox(text, TMsgDlgType::mtCustom, mbOK, applicationTitle());
+}
+
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons)
+{
+    if (seam().recording)
+        return record(text, type, buttons, true);
+    return showBox(text, type, buttons, captionFor(type));
+}
+
+void ShowExceptionText(const QString& text)
+{
+    // Like the class library, a message that does not end in punctuation gets a full stop.
+    QString msg = text;
+    if (!msg.isEmpty() && msg.back() > QLatin1Char('.'))
+        msg += QLatin1Char('.');
+    if (seam().recording) {
+        record(msg, TMsgDlgType::mtError, mbOK, false);
+        return;
+    }
+    showBox(msg, TMsgDlgType::mtError, mbOK, applicationTitle());
+}
+
+void ShowException(const std::exception& e)
+{
+    ShowExceptionText(QString::fromUtf8(e.what()));
+}
+
+void CallGuarded(const std::function<void()>& handler)
+{
+    if (!handler)
+        return;
+    try {
+        handler();
+    } catch (const EAbort&) {
+        // silent by design
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowExceptionText(QStringLiteral("Unknown error"));
+    }
+}
+
+void DialogSeam::StartRecording() { seam().recording = true; }
+void DialogSeam::StopRecording() { seam().recording = false; }
+bool DialogSeam::Recording() { return seam().recording; }
+void DialogSeam::QueueAnswer(TModalResult answer) { seam().answers.enqueue(answer); }
+
+QStringList DialogSeam::Shown()
+{
+    QStringList texts;
+    for (const ShownBox& b : seam().shown)
+        texts << b.text;
+    return texts;
+}
+
+QList<ShownBox> DialogSeam::ShownBoxes() { return seam().shown; }
+
+void DialogSeam::Clear()
+{
+    seam().shown.clear();
+    seam().answers.clear();
+}
+
+}  // namespace platform

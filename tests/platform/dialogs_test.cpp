@@ -1,0 +1,96 @@
+// Message boxes through the test seam, and the folders' overrides.
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class DialogSeamTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DialogSeam::Clear();
+        DialogSeam::StartRecording();
+    }
+    void TearDown() override
+    {
+        DialogSeam::StopRecording();
+        DialogSeam::Clear();
+    }
+};
+
+TEST_F(DialogSeamTest, RecordsTextsAndAnswersFromTheQueueInOrder)
+{
+    ShowMessage(QStringLiteral("invalid integer"));
+    DialogSeam::QueueAnswer(mrNo);
+    DialogSeam::QueueAnswer(mrCancel);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Save DataLogger Data ?"), TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel), mrNo);
+    EXPECT_EQ(MessageDlg(QStringLiteral("Continue ?"), TMsgDlgType::mtConfirmation, mbYes | mbCancel), mrCancel);
+    EXPECT_EQ(DialogSeam::Shown(),
+              (QStringList{QStringLiteral("invalid integer"), QStringLiteral("Save DataLogger Data ?"), QStringLiteral("Continue ?")}));
+    const auto boxes = DialogSeam::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_EQ(boxes[1].type, TMsgDlgType::mtConfirmation);
+    EXPECT_EQ(boxes[1].buttons, unsigned(mbYes | mbNo | mbCancel));
+}
+
+TEST_F(DialogSeamTest, WithoutAQueuedAnswerTheFirstOfferedButtonIsTaken)
+{
+    const struct { unsigned buttons; TModalResult result; } cases[] = {
+        {mbYes | mbNo | mbCancel, mrYes}, {mbOK | mbCancel, mrOk}, {mbNo | mbCancel, mrNo},
+        {mbAbort | mbRetry | mbIgnore, mrAbort}, {0, mrOk},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageDlg(QStringLiteral("?"), TMsgDlgType::mtWarning, c.buttons), c.result) << c.buttons;
+}
+
+TEST_F(DialogSeamTest, ExceptionBoxShowsTheTextEndedLikeASentence)
+{
+    ShowException(std::runtime_error("Cannot create /x/ini/ directory."));
+    ShowException(std::runtime_error("/home/u/Documents/MX718/temp"));
+    ShowExceptionText(QString());
+    EXPECT_EQ(DialogSeam::Shown(), (QStringList{QStringLiteral("Cannot create /x/ini/ directory."),
+                                                QStringLiteral("/home/u/Documents/MX718/temp."), QString()}));
+    EXPECT_EQ(DialogSeam::ShownBoxes()[0].type, TMsgDlgType::mtError);
+}
+
+TEST_F(DialogSeamTest, GuardedHandlersEndSilentlyOnAbortAndShowOtherErrors)
+{
+    bool after = false;
+    CallGuarded([&] {
+        throw EAbort();
+        after = true;
+    });
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+
+    CallGuarded([] { throw EComError("Write error on /dev/ttyUSB0: Input/output error"); });
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{QStringLiteral("Write error on /dev/ttyUSB0: Input/output error.")});
+}
+
+TEST(FoldersTest, ProgramFolderIsTheExecutablesWithASlashAndBothCanBeOverridden)
+{
+    ResetFolderOverrides();
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const auto docs = DocumentsFolder();
+    if (docs) {
+        EXPECT_FALSE(docs->endsWith(QLatin1Char('/')));
+    }
+
+    SetProgramFolderForTests(QStringLiteral("/opt/korvane"));
+    EXPECT_EQ(ProgramFolder(), QStringLiteral("/opt/korvane/"));
+    SetDocumentsFolderForTests(std::nullopt);
+    EXPECT_FALSE(DocumentsFolder().has_value());
+    SetDocumentsFolderForTests(QStringLiteral("/home/u/Documents"));
+    EXPECT_EQ(DocumentsFolder(), QStringLiteral("/home/u/Documents"));
+    ResetFolderOverrides();
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+}  // namespace

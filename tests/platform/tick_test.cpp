@@ -1,0 +1,74 @@
+// The tick count and the pause. Only lower bounds are exact; upper bounds are generous
+// because a loaded machine may be slow, never fast.
+#include "platform/Tick.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+TEST(WaitMillisecondsTest, ReturnsOnlyAfterMoreThanTheGivenTime)
+{
+    for (uint32_t n : {1u, 20u, 120u}) {
+        const uint32_t tick0 = platform::GetTickCount();
+        const auto t0 = Clock::now();
+        platform::WaitMilliseconds(n);
+        EXPECT_GT(platform::GetTickCount() - tick0, n);
+        EXPECT_GE(msSince(t0), (long long)n);
+        EXPECT_LT(msSince(t0), (long long)n + 5000);
+    }
+}
+
+TEST(WaitMillisecondsTest, ZeroReturnsOnceTheTickHasAdvanced)
+{
+    const uint32_t before = platform::GetTickCount();
+    platform::WaitMilliseconds(0);
+    EXPECT_GE(platform::GetTickCount() - before, 1u);
+}
+
+TEST(WaitMillisecondsTest, RunsEventsAndMayBeCalledFromThem)
+{
+    bool fired = false;
+    long long innerMs = -1;
+    QTimer::singleShot(5, [&] {
+        fired = true;
+        const auto t = Clock::now();
+        platform::WaitMilliseconds(80);  // longer than what is left of the outer pause
+        innerMs = msSince(t);
+    });
+    const auto t0 = Clock::now();
+    platform::WaitMilliseconds(30);
+    EXPECT_TRUE(fired);
+    EXPECT_GE(innerMs, 80);
+    EXPECT_GE(msSince(t0), 85);  // the outer pause could only end after the inner one
+}
+
+TEST(TickCountTest, WrapsAroundAndThePauseSurvivesTheWrap)
+{
+    // Put the tick 20 ms before the wrap.
+    platform::SetTickOffsetForTests(0);
+    const uint32_t raw = platform::GetTickCount();
+    platform::SetTickOffsetForTests(uint32_t(0) - raw - 20u);
+    const uint32_t before = platform::GetTickCount();
+    EXPECT_GE(before, 0xFFFFFFFFu - 40u);
+
+    const auto t0 = Clock::now();
+    platform::WaitMilliseconds(60);
+    const uint32_t after = platform::GetTickCount();
+    EXPECT_LT(after, 10000u);  // wrapped
+    EXPECT_GE(msSince(t0), 60);
+    EXPECT_LT(msSince(t0), 5000);
+    platform::SetTickOffsetForTests(0);
+}
+
+}  // namespace
