@@ -1,12 +1,23 @@
-// Pelloran entry point.
+// Pelloran: the setup launcher on the installation medium.
+#include "Unit1.h"
+#include "platform/Dialogs.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <exception>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget w;
-    w.setWindowTitle(QStringLiteral("Setup"));
-    w.show();
-    return app.exec();
+    try {
+        TForm1 form;
+        Form1 = &form;
+        form.show();
+        app.exec();
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    } catch (...) {
+        platform::ShowExceptionText(QString());
+    }
+    Form1 = nullptr;
+    return 0;
 }
