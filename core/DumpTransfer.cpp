@@ -1,0 +1,64 @@
+#include "core/DumpTransfer.h"
+
+#include "core/DataSetStore.h"
+#include "core/MemoryImage.h"
+
+uint8_t DumpPacketSum(std::span<const uint8_t> data) {
+    uint8_t sum = 0;
+    for (uint8_t b : data) sum = uint8_t(sum + b);
+    return sum;
+}
+
+DumpTransfer::DumpTransfer(DumpTransferRules rules, uint32_t nowMs) : m_rules(rules), m_lastActivity(nowMs) {}
+
+DumpTransfer::Action DumpTransfer::Poll(int pending, uint32_t nowMs) {
+    if (m_end != End::Running) return Action::Ended;
+    // Unsigned difference: the tick may wrap during a transfer.
+    const uint32_t idle = nowMs - m_lastActivity;
+    if (idle >= SilenceMs) {
+        m_end = End::Silence;
+        return Action::Ended;
+    }
+    if (m_refused > MaxRefused) {
+        m_end = End::TooManyRefused;
+        return Action::Ended;
+    }
+    if (pending >= PacketSize) return Action::Read;
+    if (pending > 0 && idle > PartialMs) return Action::Read;
+    return Action::Wait;
+}
+
+DumpTransfer::Outcome DumpTransfer::Take(std::span<const uint8_t> bytes, uint32_t nowMs) {
+    Outcome out;
+    m_lastActivity = nowMs;
+    if (m_end != End::Running) return out;
+    if (bytes.size() < size_t(PacketSize)) {
+        ++m_refused;
+        out.reply = 'n';
+        out.partial = true;
+        return out;
+    }
+    const auto data = bytes.subspan(1, DataSize);
+    if (DumpPacketSum(data) != bytes[1 + DataSize]) {
+        ++m_refused;
+        out.reply = 'n';
+        return out;
+    }
+    m_kept.insert(m_kept.end(), data.begin(), data.end());
+    out.reply = 'y';
+    out.accepted = true;
+    if (m_rules.readsDirectory && Received() == DirectoryBytes) {
+        m_setCount = DirectoryCount(m_kept);
+        m_expected = ExpectedImageSize(m_kept);
+        out.directoryComplete = true;
+    }
+    if (m_rules.stopAfterBytes > 0 && Received() == m_rules.stopAfterBytes) m_end = End::Complete;
+    return out;
+}
+
+uint32_t DumpTransfer::MillisecondsToDeadline(int pending, uint32_t nowMs) const {
+    if (m_end != End::Running) return 0;
+    const uint32_t idle = nowMs - m_lastActivity;
+    const uint32_t deadline = pending > 0 ? PartialMs + 1 : SilenceMs;
+    return idle >= deadline ? 0 : deadline - idle;
+}

@@ -1,0 +1,77 @@
+// One transfer of dump packets from the logger: 67-byte packets (lead byte, 64 data bytes,
+// their 8-bit sum, trailing byte), each answered 'y' when the sum matches and 'n' when not.
+// The machine owns no port and no clock: the caller tells it how many bytes wait and what
+// time it is, reads what it is told to read, hands the bytes back and sends the reply.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct DumpTransferRules {
+    // The memory download: once the first 256 bytes are kept, the directory in them gives
+    // the expected size.
+    bool readsDirectory = true;
+    // The directory fetch: the transfer ends as soon as this many bytes are kept (0: never).
+    int stopAfterBytes = 0;
+};
+
+class DumpTransfer {
+public:
+    static constexpr int PacketSize = 67;
+    static constexpr int DataSize = 64;
+    static constexpr int MaxRefused = 20;            // one more ends the transfer
+    static constexpr uint32_t SilenceMs = 3000;      // without a packet: the end
+    static constexpr uint32_t PartialMs = 1500;      // a partial packet older than this is dropped
+    static constexpr int DirectoryBytes = 256;
+
+    enum class Action {
+        Wait,      // nothing to do yet; poll again
+        Read,      // read the bytes waiting and hand them to Take
+        Ended,     // the transfer is over; see EndReason
+    };
+    enum class End { Running, Silence, TooManyRefused, Complete };
+
+    struct Outcome {
+        char reply = 0;                  // 'y' or 'n', to send at once
+        bool accepted = false;           // the data were kept
+        bool partial = false;            // fewer bytes than a packet: dropped
+        bool directoryComplete = false;  // this packet completed the directory
+    };
+
+    DumpTransfer(DumpTransferRules rules, uint32_t nowMs);
+
+    // One pass of the poll loop, with the count of bytes waiting on the line.
+    Action Poll(int pending, uint32_t nowMs);
+    // The bytes read after Action::Read. The first 67 of a packet count, the rest are dropped;
+    // fewer than 67 are a partial packet and are dropped.
+    Outcome Take(std::span<const uint8_t> bytes, uint32_t nowMs);
+
+    // How long the caller may sleep before the next pass matters when nothing arrives.
+    uint32_t MillisecondsToDeadline(int pending, uint32_t nowMs) const;
+
+    const std::vector<uint8_t>& Kept() const { return m_kept; }
+    std::vector<uint8_t> TakeKept() { return std::move(m_kept); }
+    int Received() const { return int(m_kept.size()); }
+    int Refused() const { return m_refused; }
+    // Set once the directory is complete (0 for an empty directory).
+    std::optional<int> ExpectedSize() const { return m_expected; }
+    // The directory count, once the directory is complete.
+    std::optional<int> DirectorySetCount() const { return m_setCount; }
+    End EndReason() const { return m_end; }
+    // The download's verdict: the directory never arrived or fewer bytes than it promised.
+    bool Short() const { return !m_expected || Received() < *m_expected; }
+
+private:
+    DumpTransferRules m_rules;
+    uint32_t m_lastActivity;
+    int m_refused = 0;
+    std::vector<uint8_t> m_kept;
+    std::optional<int> m_expected;
+    std::optional<int> m_setCount;
+    End m_end = End::Running;
+};
+
+// The 8-bit sum of a packet's data bytes.
+uint8_t DumpPacketSum(std::span<const uint8_t> data);
