@@ -29,6 +29,9 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
 {
     LoadLauncherResources();
     setWindowTitle(QStringLiteral("Setup"));
+    // A single border: no resizing, so no maximise button either.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
     setFixedSize(537, 278);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(13);
