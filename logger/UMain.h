@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/Conversions.h"
@@ -23,6 +28,9 @@ class QToolButton;
 class QAction;
 class QStatusBar;
 class QMenu;
+class QPixmap;
+class QActionGroup;
+enum class TComErrorAction;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -49,6 +57,7 @@ public:
     // ---- live display (UMainLcd.cpp) ----
     void DecodeLiveFrame(const uint8_t* payload);
     void RefreshLcd();
+    void BuildLcdSegmentLists(QList<QLabel*>& list);
 
     // ---- chart set-up and graph files (UMainChart.cpp) ----
     void CreateLoggerGraphWindow();
@@ -73,6 +82,66 @@ public:
     // ---- compare window (UMainCompare.cpp) ----
     void DataCompare1Click();
 
+    // ---- components of the form (the designer's fields) ----
+    QMdiArea* MdiArea = nullptr;  // the MDI client: no frame, so no border
+    QWidget* Panel1 = nullptr;    // the toolbar panel
+    QToolButton* btnOpen = nullptr;
+    QToolButton* btnSave = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnDataLogger = nullptr;
+    QToolButton* btnSetup = nullptr;
+    QToolButton* btnHelp = nullptr;
+    QComboBox* ComboBoxDeviceName = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanels[2] = {nullptr, nullptr};  // 0: device name, 1: connection state
+    QMenu* File1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* PrinterSetup1 = nullptr;
+    QAction* N2 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* DataLogger1 = nullptr;
+    QAction* Option1 = nullptr;
+    QMenu* COMPort1 = nullptr;
+    QActionGroup* ComGroup = nullptr;
+    QAction* ComItems[8] = {};  // Com11 .. Com81
+    QMenu* Baudrate1 = nullptr;
+    QActionGroup* BaudGroup = nullptr;
+    QAction* N96001 = nullptr;
+    QAction* N192001 = nullptr;
+    QAction* N384001 = nullptr;
+    QAction* N576001 = nullptr;
+    QMenu* View1 = nullptr;
+    QAction* RealTimeGraph1 = nullptr;
+    QAction* LCD1 = nullptr;
+    QMenu* Window1 = nullptr;
+    QAction* Cascade1 = nullptr;
+    QAction* Tile1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* Contents1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* AboutMX7161 = nullptr;
+    QAction* DataCompare1 = nullptr;
+    QTimer* MainTimer = nullptr;
+    TComPort* Comm1 = nullptr;
+    TComPort* Comm2 = nullptr;
+
+    // Runs a command of a menu item, button or timer: a serial-port error ends it silently,
+    // any other error is shown in the error box.
+    void Run(void (TfrmMain::*handler)());
+
+    void SetStatusPanel(int index, const QString& text);
+    QString StatusPanelText(int index) const;
+    // The glyph of a toolbar button, drawn by the program itself.
+    static QPixmap ToolbarGlyph(const QString& name);
+
+    // Seams for tests: a fixed port list instead of the machine's, and the document
+    // opener of the help command.
+    static std::optional<QStringList> PortListForTests;
+    static std::function<void(const QString& path)> OpenDocumentForTests;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -81,10 +150,23 @@ private:
     // Each area adds the members it owns in its own block below.
 
     // ---- start-up, main window and settings ----
+    void BuildMenu();
+    void BuildToolbar();
+    void BuildStatusBar();
+    void UpdateWindowList();
+    void DetermineDataFolder();
+    void FormClose();
+    bool m_formShown = false;
+    QList<QAction*> m_windowListActions;
 
     // ---- logger link ----
+    void SearchLoggerPort();
+    void StartLiveLink();
+    void Comm1Error(TComErrorAction& action);
+    void Comm2Error(TComErrorAction& action);
 
     // ---- live display ----
+    void LoadDigitBitmaps();
 
     // ---- chart set-up and graph files ----
 
@@ -101,4 +183,35 @@ private:
     // ---- compare window ----
 };
 
+// ---- globals shared by the areas of the main window ----
 extern TfrmMain* frmMain;
+extern TfrmAbout* frmAbout;   // the start-up splash while it exists
+extern TfrmAbout* AboutBox;   // the box of the About command while it exists
+extern TfrmLCD* LcdWindow;
+extern TfrmGraph* LoggerGraph;
+extern TfrmCompare* CompareWindow;
+extern QString DataFolder;    // empty, or a folder ending with '/'
+extern int32_t PortIndex;
+extern int32_t AutoScale;
+extern uint8_t DataUnsaved;
+extern uint8_t PollBusy;
+extern uint8_t ReceiveBusy;
+extern uint8_t DataReceived;
+extern int32_t SilentTicks;
+extern uint8_t LoggerConnected;
+extern int32_t LiveFrameLength;
+extern QByteArray LiveFrameBuffer;
+extern QPixmap* DigitBitmaps[16];
+extern QList<QLabel*>* SegmentImages;
+extern QList<QLabel*>* DigitImages;
+extern uint32_t SegmentMask;
+extern uint32_t PreviousSegmentMask;
+extern std::array<uint8_t, 7> DisplayDigits;
+extern std::array<uint8_t, 7> PreviousDigits;
+extern uint16_t LiveUnit;
+extern uint8_t LoggerRecording;
+
+// Puts the globals above back to their initial values (the program's start; tests use it
+// between cases). FinalizeMainGlobals frees what the globals own.
+void InitializeMainGlobals();
+void FinalizeMainGlobals();

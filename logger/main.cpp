@@ -1,12 +1,33 @@
-// MX718 entry point. Start-up order lives in the main window's unit.
+// MX718: shows the about box as a splash, creates the main window, which finds the
+// logger when it is first shown, and runs the message loop.
 #include <QApplication>
-#include <QMainWindow>
+#include <QLabel>
+#include <QPushButton>
+#include <exception>
+
+#include "UAbout.h"
+#include "UMain.h"
+#include "platform/Dialogs.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Korvane MX718"));
-    w.showMaximized();
-    return app.exec();
+    InitializeMainGlobals();
+    try {
+        frmAbout = new TfrmAbout(nullptr);
+        frmAbout->BitBtn1->hide();
+        frmAbout->show();
+        frmAbout->repaint();
+        QApplication::processEvents();
+
+        frmMain = new TfrmMain();
+        frmMain->showMaximized();
+        QApplication::exec();
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
+    delete frmMain;
+    delete frmAbout;
+    FinalizeMainGlobals();
+    return 0;
 }

@@ -1,0 +1,96 @@
+#include "UAbout.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "Artwork.h"
+#include "UMain.h"
+
+TfrmAbout::TfrmAbout(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Korvane for Temperature DataLogger"));
+    setWindowIcon(artwork::AboutIcon());
+    setFixedSize(351, 117);
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    QFont base = font();
+    base.setPixelSize(14);
+    setFont(base);
+
+    Label3 = new QLabel(QStringLiteral("Korvane MX718"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(23);
+    title.setBold(true);
+    title.setItalic(true);
+    Label3->setFont(title);
+    Label3->setStyleSheet(QStringLiteral("color: blue"));
+    Label3->move(59, 20);
+    Label3->adjustSize();
+    Label3->resize(qMax(170, Label3->width()), 26);
+
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(38, 55, 200, 16);
+
+    QFont bold = base;
+    bold.setPixelSize(17);
+    bold.setBold(true);
+    Label1 = new QLabel(QStringLiteral("Version:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(bold);
+    Label1->move(10, 90);
+    Label1->adjustSize();
+
+    Label2 = new QLabel(QString::fromLatin1(StoredVersionText), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(bold);
+    Label2->move(89, 90);
+    Label2->adjustSize();
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(246, 79, 92, 31);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+    // ---- version label: the version component attaches here ----
+}
+
+TfrmAbout::~TfrmAbout()
+{
+    if (frmAbout == this)
+        frmAbout = nullptr;
+    if (AboutBox == this)
+        AboutBox = nullptr;
+}
+
+void TfrmAbout::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    if (frmAbout == this)
+        frmAbout = nullptr;
+    if (AboutBox == this)
+        AboutBox = nullptr;
+    deleteLater();
+}
+
+void TfrmAbout::done(int result)
+{
+    QDialog::done(result);
+    FormClose();
+}
+
+void TfrmAbout::closeEvent(QCloseEvent* e)
+{
+    QDialog::closeEvent(e);
+    if (e->isAccepted())
+        FormClose();
+}

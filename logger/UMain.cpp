@@ -1,0 +1,523 @@
+// Main window: the MDI frame with its toolbar, menu and status bar, the start-up of the
+// program, the settings file and the small commands (help, about, cascade, tile, exit).
+#include "UMain.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <stdexcept>
+
+#include "Artwork.h"
+#include "UAbout.h"
+#include "ULCD.h"
+#include "core/SettingsFile.h"
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Tick.h"
+
+// ---- globals ----
+TfrmMain* frmMain = nullptr;
+TfrmAbout* frmAbout = nullptr;
+TfrmAbout* AboutBox = nullptr;
+TfrmLCD* LcdWindow = nullptr;
+TfrmGraph* LoggerGraph = nullptr;
+TfrmCompare* CompareWindow = nullptr;
+QString DataFolder;
+int32_t PortIndex = 0;
+int32_t AutoScale = 1;
+uint8_t DataUnsaved = 0;
+uint8_t PollBusy = 0;
+uint8_t ReceiveBusy = 0;
+uint8_t DataReceived = 0;
+int32_t SilentTicks = 0;
+uint8_t LoggerConnected = 0;
+int32_t LiveFrameLength = 10;
+QByteArray LiveFrameBuffer;
+QPixmap* DigitBitmaps[16] = {};
+QList<QLabel*>* SegmentImages = nullptr;
+QList<QLabel*>* DigitImages = nullptr;
+uint32_t SegmentMask = 0;
+uint32_t PreviousSegmentMask = 0;
+std::array<uint8_t, 7> DisplayDigits = {};
+std::array<uint8_t, 7> PreviousDigits = {};
+uint16_t LiveUnit = 0;
+uint8_t LoggerRecording = 0;
+
+std::optional<QStringList> TfrmMain::PortListForTests;
+std::function<void(const QString&)> TfrmMain::OpenDocumentForTests;
+
+void FinalizeMainGlobals()
+{
+    for (auto*& bm : DigitBitmaps) {
+        delete bm;
+        bm = nullptr;
+    }
+    delete SegmentImages;
+    SegmentImages = nullptr;
+    delete DigitImages;
+    DigitImages = nullptr;
+    LiveFrameBuffer.clear();
+    DataFolder.clear();
+}
+
+void InitializeMainGlobals()
+{
+    FinalizeMainGlobals();
+    PortIndex = 0;
+    AutoScale = 1;
+    DataUnsaved = 0;
+    PollBusy = 0;
+    ReceiveBusy = 0;
+    DataReceived = 0;
+    SilentTicks = 0;
+    LoggerConnected = 0;
+    LiveFrameLength = 10;
+    SegmentMask = 0;
+    PreviousSegmentMask = 0;
+    DisplayDigits.fill(0);
+    PreviousDigits.fill(0);
+    LiveUnit = 0;
+    LoggerRecording = 0;
+}
+
+namespace {
+
+QString SettingsFolder() { return platform::ProgramFolder() + QStringLiteral("ini/"); }
+QString SettingsPath() { return SettingsFolder() + QStringLiteral("MX718.ini"); }
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Korvane MX718"));
+    setWindowIcon(artwork::ApplicationIcon());
+    QFont f = font();
+    f.setPixelSize(14);
+    setFont(f);
+    resize(884, 661);
+
+    // The MDI client shows no frame of its own, so the child windows reach the edges.
+    MdiArea = new QMdiArea(this);
+    MdiArea->setObjectName(QStringLiteral("MdiArea"));
+    MdiArea->setFrameShape(QFrame::NoFrame);
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setCentralWidget(MdiArea);
+
+    MainTimer = new QTimer(this);
+    MainTimer->setObjectName(QStringLiteral("MainTimer"));
+    MainTimer->setInterval(500);
+    connect(MainTimer, &QTimer::timeout, this, [this] {
+        try {
+            MainTimerTimer();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            platform::ShowException(e);
+        }
+    });
+
+    Comm1 = new TComPort(this);
+    Comm1->setObjectName(QStringLiteral("Comm1"));
+    Comm1->SetBaudRate(19200);
+    Comm1->SetDeviceName(QStringLiteral("COM1"));
+    Comm1->SetOnError([this](const EComError&, TComErrorAction& action) { Comm1Error(action); });
+    Comm2 = new TComPort(this);
+    Comm2->setObjectName(QStringLiteral("Comm2"));
+    Comm2->SetBaudRate(19200);
+    Comm2->SetDeviceName(QStringLiteral("COM1"));
+    Comm2->SetOnError([this](const EComError&, TComErrorAction& action) { Comm2Error(action); });
+
+    BuildMenu();
+    BuildToolbar();
+    BuildStatusBar();
+
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain()
+{
+    MainTimer->stop();
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::BuildMenu()
+{
+    QMenuBar* bar = menuBar();
+    auto item = [this](QMenu* menu, const QString& name, const QString& text, void (TfrmMain::*handler)()) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        if (handler)
+            connect(a, &QAction::triggered, this, [this, handler] { Run(handler); });
+        return a;
+    };
+    auto separator = [](QMenu* menu, const QString& name) {
+        QAction* a = menu->addSeparator();
+        a->setObjectName(name);
+        return a;
+    };
+
+    File1 = bar->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Open1 = item(File1, QStringLiteral("Open1"), QStringLiteral("&Open"), &TfrmMain::btnOpenClick);
+    Save1 = item(File1, QStringLiteral("Save1"), QStringLiteral("&Save"), &TfrmMain::Save1Click);
+    N1 = separator(File1, QStringLiteral("N1"));
+    Print1 = item(File1, QStringLiteral("Print1"), QStringLiteral("&Print"), &TfrmMain::btnPrintClick);
+    PrinterSetup1 = item(File1, QStringLiteral("PrinterSetup1"), QStringLiteral("&Printer Setup"), &TfrmMain::PrinterSetup1Click);
+    N2 = separator(File1, QStringLiteral("N2"));
+    Exit1 = item(File1, QStringLiteral("Exit1"), QStringLiteral("E&xit"), &TfrmMain::Exit1Click);
+
+    // Top-level items that run a command of their own.
+    DataLogger1 = bar->addAction(QStringLiteral("&DataLogger"));
+    DataLogger1->setObjectName(QStringLiteral("DataLogger1"));
+    connect(DataLogger1, &QAction::triggered, this, [this] { Run(&TfrmMain::btnDataLoggerClick); });
+    Option1 = bar->addAction(QStringLiteral("&Setup"));
+    Option1->setObjectName(QStringLiteral("Option1"));
+    connect(Option1, &QAction::triggered, this, [this] { Run(&TfrmMain::btnSetupClick); });
+
+    COMPort1 = bar->addMenu(QStringLiteral("&COM Port"));
+    COMPort1->setObjectName(QStringLiteral("COMPort1"));
+    ComGroup = new QActionGroup(this);
+    ComGroup->setExclusive(true);
+    for (int k = 0; k < 8; ++k) {
+        QAction* a = COMPort1->addAction(QStringLiteral("Com%1").arg(k + 1));
+        a->setObjectName(QStringLiteral("Com%1").arg(k + 1) + QStringLiteral("1"));
+        a->setCheckable(true);
+        a->setEnabled(false);
+        ComGroup->addAction(a);
+        ComItems[k] = a;
+    }
+    COMPort1->menuAction()->setVisible(false);
+    COMPort1->menuAction()->setEnabled(false);
+
+    Baudrate1 = bar->addMenu(QStringLiteral("&Baudrate"));
+    Baudrate1->setObjectName(QStringLiteral("Baudrate1"));
+    BaudGroup = new QActionGroup(this);
+    BaudGroup->setExclusive(true);
+    auto baud = [&](const QString& name, const QString& text) {
+        QAction* a = Baudrate1->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        BaudGroup->addAction(a);
+        return a;
+    };
+    N96001 = baud(QStringLiteral("N96001"), QStringLiteral("9600"));
+    N192001 = baud(QStringLiteral("N192001"), QStringLiteral("19200"));
+    N384001 = baud(QStringLiteral("N384001"), QStringLiteral("38400"));
+    N576001 = baud(QStringLiteral("N576001"), QStringLiteral("57600"));
+    N192001->setChecked(true);
+    Baudrate1->menuAction()->setVisible(false);
+
+    View1 = bar->addMenu(QStringLiteral("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    RealTimeGraph1 = item(View1, QStringLiteral("RealTimeGraph1"), QStringLiteral("Real Time &Graph"), nullptr);
+    RealTimeGraph1->setVisible(false);
+    // Shown, but it has no command: the LCD window is made once at start-up.
+    LCD1 = item(View1, QStringLiteral("LCD1"), QStringLiteral("&LCD"), nullptr);
+
+    Window1 = bar->addMenu(QStringLiteral("&Window"));
+    Window1->setObjectName(QStringLiteral("Window1"));
+    Cascade1 = item(Window1, QStringLiteral("Cascade1"), QStringLiteral("&Cascade"), &TfrmMain::Cascade1Click);
+    Tile1 = item(Window1, QStringLiteral("Tile1"), QStringLiteral("&Tile"), &TfrmMain::Tile1Click);
+    connect(Window1, &QMenu::aboutToShow, this, &TfrmMain::UpdateWindowList);
+
+    Help1 = bar->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = item(Help1, QStringLiteral("Contents1"), QStringLiteral("&Contents"), &TfrmMain::Contents1Click);
+    N4 = separator(Help1, QStringLiteral("N4"));
+    AboutMX7161 = item(Help1, QStringLiteral("AboutMX7161"), QStringLiteral("&About MX718"), &TfrmMain::AboutMX7161Click);
+
+    DataCompare1 = bar->addAction(QStringLiteral("Data Compare"));
+    DataCompare1->setObjectName(QStringLiteral("DataCompare1"));
+    DataCompare1->setVisible(false);
+    connect(DataCompare1, &QAction::triggered, this, [this] { Run(&TfrmMain::DataCompare1Click); });
+}
+
+// The open child windows at the end of the Window menu, as an MDI frame lists them.
+void TfrmMain::UpdateWindowList()
+{
+    for (QAction* a : m_windowListActions) {
+        Window1->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList();
+    if (subs.isEmpty())
+        return;
+    m_windowListActions.append(Window1->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* sub : subs) {
+        QAction* a = Window1->addAction(QStringLiteral("&%1 %2").arg(++n).arg(sub->windowTitle()));
+        a->setCheckable(true);
+        a->setChecked(sub == MdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, sub] { MdiArea->setActiveSubWindow(sub); });
+        m_windowListActions.append(a);
+    }
+}
+
+void TfrmMain::BuildToolbar()
+{
+    auto* bar = new QToolBar(QStringLiteral("Panel1"), this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    Panel1 = new QWidget(bar);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(37);
+    Panel1->setMinimumWidth(540);
+
+    auto button = [this](const QString& name, int left, int width, const QString& caption, const QString& hint,
+                         const QString& glyph, void (TfrmMain::*handler)()) {
+        auto* b = new QToolButton(Panel1);
+        b->setObjectName(name);
+        b->setGeometry(left, 3, width, 31);
+        b->setAutoRaise(true);
+        b->setIcon(QIcon(artwork::ToolbarGlyph(glyph)));
+        b->setIconSize(QSize(22, 22));
+        b->setToolTip(hint);
+        if (!caption.isEmpty()) {
+            b->setText(caption);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        connect(b, &QToolButton::clicked, this, [this, handler] { Run(handler); });
+        return b;
+    };
+    btnOpen = button(QStringLiteral("btnOpen"), 6, 35, {}, QStringLiteral("Open File"), QStringLiteral("open"), &TfrmMain::btnOpenClick);
+    btnSave = button(QStringLiteral("btnSave"), 41, 34, {}, QStringLiteral("Save To File"), QStringLiteral("save"), &TfrmMain::Save1Click);
+    btnPrint = button(QStringLiteral("btnPrint"), 75, 35, {}, QStringLiteral("Print"), QStringLiteral("print"), &TfrmMain::btnPrintClick);
+    btnDataLogger = button(QStringLiteral("btnDataLogger"), 110, 98, QStringLiteral("Download"), QStringLiteral("Load Data"),
+                           QStringLiteral("download"), &TfrmMain::btnDataLoggerClick);
+    btnSetup = button(QStringLiteral("btnSetup"), 212, 113, QStringLiteral("Logger Setup"), QStringLiteral("Setup Meter"),
+                      QStringLiteral("setup"), &TfrmMain::btnSetupClick);
+    btnHelp = button(QStringLiteral("btnHelp"), 332, 35, {}, QStringLiteral("Help"), QStringLiteral("help"), &TfrmMain::Contents1Click);
+
+    ComboBoxDeviceName = new QComboBox(Panel1);
+    ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
+    ComboBoxDeviceName->setEditable(true);
+    ComboBoxDeviceName->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxDeviceName->setGeometry(404, 5, 129, 26);
+    ComboBoxDeviceName->setEditText(QStringLiteral("ComPort"));
+    // Only the user's choices and typing count as a change, not the program's own selections.
+    connect(ComboBoxDeviceName, &QComboBox::activated, this, [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
+    connect(ComboBoxDeviceName->lineEdit(), &QLineEdit::textEdited, this,
+            [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
+
+    bar->addWidget(Panel1);
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void TfrmMain::BuildStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    for (int k = 0; k < 2; ++k) {
+        StatusPanels[k] = new QLabel(StatusBar1);
+        StatusPanels[k]->setObjectName(QStringLiteral("StatusPanel%1").arg(k));
+        StatusPanels[k]->setMinimumWidth(50);
+        StatusPanels[k]->setFrameShape(QFrame::StyledPanel);
+        StatusPanels[k]->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(StatusPanels[k], k == 1 ? 1 : 0);
+    }
+}
+
+void TfrmMain::SetStatusPanel(int index, const QString& text)
+{
+    if (index >= 0 && index < 2)
+        StatusPanels[index]->setText(text);
+}
+
+QString TfrmMain::StatusPanelText(int index) const
+{
+    return index >= 0 && index < 2 ? StatusPanels[index]->text() : QString();
+}
+
+QPixmap TfrmMain::ToolbarGlyph(const QString& name)
+{
+    return artwork::ToolbarGlyph(name);
+}
+
+// Runs a command from a menu item or a button. A serial-port error ends the command
+// silently; any other error is shown in the error box, and the program goes on.
+void TfrmMain::Run(void (TfrmMain::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        platform::ShowException(e);
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    const bool settingsExist = QFileInfo::exists(SettingsPath());
+
+    const QStringList ports = PortListForTests ? *PortListForTests : TComPort::ListSerialPorts();
+    ComboBoxDeviceName->addItems(ports);
+    ComboBoxDeviceName->setCurrentIndex(ports.isEmpty() ? -1 : 0);
+    if (ports.isEmpty())
+        ComboBoxDeviceName->setEditText(QStringLiteral("ComPort"));
+    Comm1->SetDeviceName(ComboBoxDeviceName->currentText());
+
+    LoadDigitBitmaps();
+    DisplayDigits.fill(11);
+    PreviousDigits.fill(11);
+
+    if (settingsExist) {
+        const settings::Values v = settings::ReadSettingsFile(SettingsPath(), {PortIndex, AutoScale});
+        PortIndex = v.PortIndex;
+        AutoScale = v.AutoScale;
+    }
+}
+
+void TfrmMain::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_formShown)
+        return;
+    m_formShown = true;
+    // Run the start-up once the window is on the screen, so that it paints during the search.
+    QTimer::singleShot(0, this, [this] { Run(&TfrmMain::FormShow); });
+}
+
+void TfrmMain::FormShow()
+{
+    DetermineDataFolder();
+
+    LcdWindow = new TfrmLCD(this);
+    LcdWindow->move(x() + 5, y() + height() - LcdWindow->height() - 30);
+    LcdWindow->show();
+
+    delete DigitImages;
+    DigitImages = new QList<QLabel*>();
+    delete SegmentImages;
+    SegmentImages = new QList<QLabel*>();
+    BuildLcdSegmentLists(*SegmentImages);
+
+    if (frmAbout) {
+        frmAbout->Label4->setVisible(true);
+        frmAbout->Label4->setText(QStringLiteral("Initializing COM Port ..."));
+        frmAbout->repaint();
+    }
+
+    SearchLoggerPort();
+    StartLiveLink();
+
+    MainTimer->start();
+
+    if (frmAbout) {
+        frmAbout->Label4->clear();
+        frmAbout->Label4->setVisible(false);
+        frmAbout->close();
+    }
+
+    CreateLoggerGraphWindow();
+}
+
+void TfrmMain::DetermineDataFolder()
+{
+    DataFolder = settings::DetermineDataFolder(platform::DocumentsFolder());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    // Every child window may refuse, e.g. to keep a download that was not saved.
+    MdiArea->closeAllSubWindows();
+    if (!MdiArea->subWindowList().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    try {
+        FormClose();
+    } catch (const std::exception& ex) {
+        // The settings could not be written; say so, but let the program end all the same.
+        platform::ShowException(ex);
+    }
+    e->accept();
+    if (LcdWindow)
+        LcdWindow->close();
+}
+
+void TfrmMain::FormClose()
+{
+    try {
+        if (Comm1->Active())
+            Comm1->SetActive(false);
+    } catch (const EAbort&) {
+    }
+    try {
+        if (Comm2->Active())
+            Comm2->SetActive(false);
+    } catch (const EAbort&) {
+    }
+
+    const QString folder = SettingsFolder();
+    if (!QDir(folder).exists() && !QDir().mkdir(folder))
+        throw std::runtime_error(QStringLiteral("Cannot create %1 directory.").arg(folder).toStdString());
+    settings::WriteSettingsFile(SettingsPath(), {PortIndex, AutoScale});
+}
+
+void TfrmMain::WaitMilliseconds(uint32_t n)
+{
+    platform::WaitMilliseconds(n);
+}
+
+void TfrmMain::AboutMX7161Click()
+{
+    if (!AboutBox)
+        AboutBox = new TfrmAbout(this);
+    AboutBox->exec();
+    if (AboutBox) {
+        delete AboutBox;
+        AboutBox = nullptr;
+    }
+}
+
+void TfrmMain::Contents1Click()
+{
+    const QString path = platform::ProgramFolder() + QStringLiteral("MX718HELP.htm");
+    if (OpenDocumentForTests) {
+        OpenDocumentForTests(path);
+        return;
+    }
+    // A missing help file or a desktop without a handler is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TfrmMain::Cascade1Click()
+{
+    MdiArea->cascadeSubWindows();
+}
+
+void TfrmMain::Tile1Click()
+{
+    MdiArea->tileSubWindows();
+}
+
+void TfrmMain::Exit1Click()
+{
+    // Ends the message loop at once: no close question, no settings written.
+    QCoreApplication::exit(0);
+}
