@@ -33,7 +33,8 @@ QByteArray FramedCommand(QByteArrayView frame)
 
 bool ModelReplyFound(QByteArrayView fiveBytes)
 {
-    return fiveBytes.left(ModelReplyLength).contains(QByteArrayView("718"));
+    const QByteArray head = fiveBytes.toByteArray().left(ModelReplyLength);
+    return head.contains("718");
 }
 
 std::optional<Payload> TakeLiveFrame(QByteArray& buffer)

@@ -126,14 +126,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(500);
-    connect(MainTimer, &QTimer::timeout, this, [this] {
-        try {
-            MainTimerTimer();
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            platform::ShowException(e);
-        }
-    });
+    connect(MainTimer, &QTimer::timeout, this, [this] { Run(&TfrmMain::MainTimerTimer); });
 
     Comm1 = new TComPort(this);
     Comm1->setObjectName(QStringLiteral("Comm1"));
@@ -362,12 +355,7 @@ QPixmap TfrmMain::ToolbarGlyph(const QString& name)
 // silently; any other error is shown in the error box, and the program goes on.
 void TfrmMain::Run(void (TfrmMain::*handler)())
 {
-    try {
-        (this->*handler)();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        platform::ShowException(e);
-    }
+    platform::CallGuarded([this, handler] { (this->*handler)(); });
 }
 
 void TfrmMain::FormCreate()
