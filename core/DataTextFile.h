@@ -1,0 +1,136 @@
+// Text files of one data set: one line per point, "date time<SEP>first<SEP>second",
+// with a tab (.txt) or a comma (.csv) as SEP and the locale's date, time and decimal
+// conventions. The null value of the charts travels as "OL".
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "core/Conversions.h"
+
+class QIODevice;
+
+namespace textfile {
+
+inline constexpr double NullValue = 9999.0;
+// Values beyond this magnitude are written as "OL" (and so come back as the null value).
+inline constexpr double WritableLimit = 3000.0;
+// Longest line the reader takes; a longer one is cut here and ends the reading.
+inline constexpr int MaxLineLength = 179;
+inline constexpr char Tab = '\t';
+inline constexpr char Comma = ',';
+
+// Separator for a lower-cased extension (".txt" or ".csv"); 0 for any other.
+char SeparatorForExtension(const QString& lowerExtension);
+
+// ---- writer ----
+
+// "OL" beyond +-3000 (and for NaN), else the value with one decimal.
+QString FormatValue(double value);
+// One complete line, CR LF included, UTF-8.
+QByteArray FormatLine(TDateTime time, double first, double second, char separator);
+
+// The points to write, as numbers counted from 1. Empty when first > last.
+struct Range {
+    int first = 1;
+    int last = 0;
+    int Count() const { return last >= first ? last - first + 1 : 0; }
+};
+
+struct RangeChoice {
+    bool valid = false;  // false: one of the texts is no integer ("invalid integer")
+    Range range;
+};
+
+// all: every point of the chart; else the texts of the two edits: absolute values,
+// swapped when reversed, the end cut to the point count, a start of 0 taken as 1.
+RangeChoice ResolveRange(bool all, const QString& fromText, const QString& toText, int pointCount);
+
+struct WriteSource {
+    std::function<TDateTime(int point)> time;
+    std::function<float(int subset, int point)> value;
+    // Called after each written line with the count so far; false stops the writing.
+    std::function<bool(int written)> keepGoing;
+};
+
+// Writes the range's points until the first one whose time is 0. Returns the lines written.
+int WritePoints(QIODevice& out, const Range& range, char separator, const WriteSource& source);
+
+// ---- reader ----
+
+// Reads lines of at most MaxLineLength characters; CR LF and LF both end a line.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& in);
+    // False at the end of the input, and after a line that was too long.
+    bool Next(QByteArray& line);
+
+private:
+    bool Fill();
+
+    QIODevice& in_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    bool stopped_ = false;
+};
+
+// A value's text: 9999.0 when it holds the capitals "OL" or is no number (or does not
+// fit a float), else the number.
+float ReadValue(const QByteArray& text);
+
+enum class LineKind {
+    Skipped,   // no separator: nothing is read
+    TimeOnly,  // one separator: only the time (when it reads)
+    Values,    // two or more: the time (when it reads) and both values
+};
+
+struct ParsedLine {
+    LineKind kind = LineKind::Skipped;
+    bool hasTime = false;
+    TDateTime time = 0.0;
+    float first = 0.0f;
+    float second = 0.0f;
+};
+
+ParsedLine ParseLine(const QByteArray& line, char separator);
+
+// What sizes the chart before the values are stored: the number of lines that will
+// store a point, and the times of the first two of them (0 when they do not read).
+struct Extent {
+    int points = 0;
+    TDateTime firstTime = 0.0;
+    TDateTime secondTime = 0.0;
+};
+
+Extent CountPoints(QIODevice& in, char separator);
+
+struct ReadSink {
+    std::function<void(int point, TDateTime time)> setTime;
+    std::function<void(int point, float first, float second)> setValues;
+    // Called after each stored point with the count so far; false stops the reading.
+    std::function<bool(int stored)> keepGoing;
+};
+
+// Stores every line with values at the next point index. Returns the points stored.
+int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
+
+// ---- pacing of event processing in the long loops ----
+
+// Due() turns true once per interval on the injected millisecond clock, so a loop can
+// keep its window responsive without handling events after every single point.
+class EventPacer {
+public:
+    using Clock = std::function<std::int64_t()>;
+    EventPacer(Clock clock, std::int64_t intervalMs);
+    bool Due();
+
+private:
+    Clock clock_;
+    std::int64_t interval_;
+    std::int64_t last_;
+};
+
+}  // namespace textfile

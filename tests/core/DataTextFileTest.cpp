@@ -1,0 +1,352 @@
+// Text files of one data set, in a locale with a '.' and one with a ',' decimal separator.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QLocale>
+#include <cmath>
+#include <vector>
+
+#include "core/DataTextFile.h"
+
+using namespace textfile;
+
+namespace {
+
+struct LocaleCase {
+    const char* name;
+    char decimal;
+};
+
+class TextFileLocale : public ::testing::TestWithParam<LocaleCase> {
+protected:
+    void SetUp() override { conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam().name))); }
+    void TearDown() override { conv::ResetFormatLocale(); }
+
+    // "12.5" in the test's locale.
+    static QByteArray Num(const char* dotted)
+    {
+        QByteArray s(dotted);
+        s.replace('.', GetParam().decimal);
+        return s;
+    }
+    static QByteArray Stamp(int day, int hour, int minute, int second)
+    {
+        const TDateTime t = conv::EncodeDateTime(2026, 3, day, hour, minute, second);
+        return (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
+    }
+};
+
+struct Point {
+    TDateTime x;
+    float first;
+    float second;
+};
+
+QByteArray Write(const std::vector<Point>& points, Range range, char sep, int stopAfter = -1)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteSource source;
+    source.time = [&](int i) { return points.at(static_cast<size_t>(i)).x; };
+    source.value = [&](int subset, int i) {
+        return subset == 0 ? points.at(static_cast<size_t>(i)).first : points.at(static_cast<size_t>(i)).second;
+    };
+    source.keepGoing = [&](int written) { return written != stopAfter; };
+    WritePoints(buffer, range, sep, source);
+    return buffer.data();
+}
+
+struct ReadBack {
+    std::vector<Point> points;  // grown to the highest index touched; untouched X stay 0
+    int stored = 0;
+};
+
+ReadBack Read(QByteArray bytes, char sep, int stopAfter = -1)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ReadBack back;
+    auto at = [&](int k) -> Point& {
+        if (back.points.size() <= static_cast<size_t>(k))
+            back.points.resize(static_cast<size_t>(k) + 1, Point{0.0, 0.0f, 0.0f});
+        return back.points[static_cast<size_t>(k)];
+    };
+    ReadSink sink;
+    sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
+    sink.setValues = [&](int k, float a, float b) {
+        at(k).first = a;
+        at(k).second = b;
+    };
+    sink.keepGoing = [&](int stored) { return stored != stopAfter; };
+    back.stored = ReadPoints(buffer, sep, sink);
+    return back;
+}
+
+Extent Count(QByteArray bytes, char sep)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return CountPoints(buffer, sep);
+}
+
+constexpr float Null = 9999.0f;
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Locales, TextFileLocale,
+                         ::testing::Values(LocaleCase{"en_GB", '.'}, LocaleCase{"de_DE", ','}),
+                         [](const auto& info) { return info.param.decimal == '.' ? "Dot" : "Comma"; });
+
+TEST_P(TextFileLocale, ValuesAreWrittenWithOneDecimalAndOLBeyondThreeThousand)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {3000.0, "3000.0"}, {-3000.0, "-3000.0"}, {3000.1, "OL"}, {-3000.1, "OL"},
+        {9999.0, "OL"},     {12.34, "12.3"},      {-7.0, "-7.0"},  {0.0, "0.0"},
+        {std::nan(""), "OL"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatValue(c.value).toUtf8(), Num(c.text)) << c.value;
+}
+
+TEST_P(TextFileLocale, ValueTextsReadAsNumbersOrTheNullValue)
+{
+    struct Case {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"23.4", 23.4f}, {" -12.5 ", -12.5f}, {"OL", Null},   {"1OL2", Null},   {"xOLy", Null},
+        {"ol", Null},    {"abc", Null},       {"", Null},     {"1e300", Null},  {"nan", Null},
+        {"inf", Null},   {"3000.1", 3000.1f}, {"-0.0", 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(ReadValue(Num(c.text)), c.value) << c.text;
+}
+
+TEST_P(TextFileLocale, LinesAreSplitByTheirSeparators)
+{
+    const char sep = GetParam().decimal == ',' ? Tab : Comma;
+    const QByteArray s(1, sep);
+    const QByteArray stamp = Stamp(5, 10, 20, 30);
+    const TDateTime t = conv::EncodeDateTime(2026, 3, 5, 10, 20, 30);
+    struct Case {
+        QByteArray line;
+        LineKind kind;
+        bool hasTime;
+        float first;
+        float second;
+    } cases[] = {
+        {stamp + s + Num("1.5") + s + Num("2.5"), LineKind::Values, true, 1.5f, 2.5f},
+        {stamp + s + Num("1.5") + s + Num("2.5") + s + "junk", LineKind::Values, true, 1.5f, 2.5f},
+        {stamp + s + Num("1.5"), LineKind::TimeOnly, true, 0.0f, 0.0f},
+        {stamp + s + Num("1.5") + s, LineKind::Values, true, 1.5f, Null},
+        {"not a date" + s + "OL" + s + Num("4.0"), LineKind::Values, false, Null, 4.0f},
+        {stamp + " " + Num("1.5"), LineKind::Skipped, false, 0.0f, 0.0f},
+        {"", LineKind::Skipped, false, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        const ParsedLine p = ParseLine(c.line, sep);
+        EXPECT_EQ(p.kind, c.kind) << c.line.constData();
+        EXPECT_EQ(p.hasTime, c.hasTime) << c.line.constData();
+        if (c.hasTime) {
+            EXPECT_NEAR(p.time, t, 1e-9) << c.line.constData();
+        }
+        if (c.kind == LineKind::Values) {
+            EXPECT_FLOAT_EQ(p.first, c.first) << c.line.constData();
+            EXPECT_FLOAT_EQ(p.second, c.second) << c.line.constData();
+        }
+    }
+}
+
+TEST_P(TextFileLocale, WrittenFileReadsBackToTheSameSeconds)
+{
+    const char sep = GetParam().decimal == ',' ? Tab : Comma;  // CSV only where ',' is free
+    std::vector<Point> points;
+    for (int i = 0; i < 30; ++i)
+        points.push_back({conv::EncodeDateTime(2026, 3, 1 + i / 10, i % 24, i, 59 - i), -20.0f + i * 1.7f, 18.2f - i});
+    points[3].first = Null;
+    points[4].second = 3000.5f;
+    points[5].first = -3000.0f;
+
+    const QByteArray bytes = Write(points, Range{1, 30}, sep);
+    EXPECT_EQ(bytes.count("\r\n"), 30);
+    EXPECT_EQ(bytes.count(sep), 60);
+    EXPECT_TRUE(bytes.endsWith(Num("-10.8").append("\r\n")));  // no separator after the second value
+
+    const ReadBack back = Read(bytes, sep);
+    ASSERT_EQ(back.stored, 30);
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(back.points[i].x, points[i].x, 0.5 / 86400) << i;
+        EXPECT_NEAR(back.points[i].first, points[i].first, 0.05f) << i;
+        const float second = std::fabs(points[i].second) > 3000.0f ? Null : points[i].second;
+        EXPECT_NEAR(back.points[i].second, second, 0.05f) << i;
+    }
+    // What was read writes the same file again.
+    EXPECT_EQ(Write(back.points, Range{1, 30}, sep), bytes);
+}
+
+TEST_P(TextFileLocale, WritingStopsAtTheFirstPointWithoutTimeOrOnCancel)
+{
+    std::vector<Point> points(10, Point{0.0, 1.0f, 2.0f});
+    for (int i = 0; i < 10; ++i)
+        points[static_cast<size_t>(i)].x = conv::EncodeDateTime(2026, 1, 1, 0, 0, i);
+    points[6].x = 0.0;
+
+    EXPECT_EQ(Write(points, Range{3, 10}, Tab).count("\r\n"), 4);  // points 3 to 6
+    EXPECT_EQ(Write(points, Range{7, 10}, Tab), QByteArray());       // first point has no time
+    const QByteArray cancelled = Write(points, Range{1, 10}, Tab, 2);
+    EXPECT_EQ(cancelled.count("\r\n"), 2);
+    EXPECT_TRUE(cancelled.endsWith("\r\n"));
+}
+
+TEST_P(TextFileLocale, ATimeOnlyLineSetsTheTimeOfThePointThatTheNextFullLineFills)
+{
+    const QByteArray file = Stamp(1, 0, 0, 1) + "\t" + Num("1.0") + "\t" + Num("2.0") + "\r\n" +
+                            Stamp(1, 0, 0, 2) + "\t" + Num("3.0") + "\r\n" +
+                            "garbage\t" + Num("4.0") + "\t" + Num("5.0") + "\r\n" +
+                            "no separator at all\r\n" +
+                            Stamp(1, 0, 0, 4) + "\t" + Num("6.0") + "\t" + Num("7.0") + "\r\n";
+    const ReadBack back = Read(file, Tab);
+    ASSERT_EQ(back.stored, 3);
+    EXPECT_NEAR(back.points[1].x, conv::EncodeDateTime(2026, 3, 1, 0, 0, 2), 1e-9);
+    EXPECT_FLOAT_EQ(back.points[1].first, 4.0f);
+    EXPECT_FLOAT_EQ(back.points[2].second, 7.0f);
+    EXPECT_EQ(Count(file, Tab).points, 3);
+}
+
+TEST(TextFileLines, LineEndsAndTheLengthLimit)
+{
+    const QByteArray longLine(200, 'x');
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::vector<QByteArray> lines;
+    } cases[] = {
+        {"CR LF and LF", "a\r\nb\nc", {"a", "b", "c"}},
+        {"empty lines stay", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+        {"179 characters", QByteArray(179, 'y') + "\r\nz", {QByteArray(179, 'y'), "z"}},
+        {"a longer line is cut and ends", "a\n" + longLine + "\nb\n", {"a", QByteArray(179, 'x')}},
+        {"long last line", longLine, {QByteArray(179, 'x')}},
+        {"nothing", "", {}},
+    };
+    for (Case& c : cases) {
+        QBuffer buffer(&c.file);
+        buffer.open(QIODevice::ReadOnly);
+        LineReader reader(buffer);
+        std::vector<QByteArray> got;
+        QByteArray line;
+        while (reader.Next(line))
+            got.push_back(line);
+        EXPECT_EQ(got, c.lines) << c.what;
+    }
+}
+
+TEST(TextFileLines, LinesAcrossChunkBoundariesStayWhole)
+{
+    QByteArray file;
+    for (int i = 0; i < 200000; ++i)
+        file += QByteArray::number(i) + "\r\n";
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    LineReader reader(buffer);
+    QByteArray line;
+    int i = 0;
+    while (reader.Next(line)) {
+        ASSERT_EQ(line, QByteArray::number(i)) << i;
+        ++i;
+    }
+    EXPECT_EQ(i, 200000);
+}
+
+TEST_P(TextFileLocale, CountingSizesForEveryStoredLineAcrossEmptyLines)
+{
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.0") + "\t" + Num("2.0") + "\r\n"; };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int points;
+        int stored;
+    } cases[] = {
+        {"three lines", full(0) + full(10) + full(20), 3, 3},
+        {"empty line before the last", full(0) + full(10) + "\r\n" + full(20), 3, 3},
+        {"empty lines at the start", "\r\n\r\n" + full(0) + full(10), 2, 2},
+        {"time-only lines are no points", full(0) + Stamp(2, 8, 0, 5) + "\t1\r\n" + full(10), 2, 2},
+        {"long line ends both passes", full(0) + QByteArray(200, '\t') + "\r\n" + full(10), 2, 2},
+    };
+    for (const Case& c : cases) {
+        const Extent e = Count(c.file, Tab);
+        EXPECT_EQ(e.points, c.points) << c.what;
+        EXPECT_EQ(Read(c.file, Tab).stored, c.stored) << c.what;
+        EXPECT_GE(e.points, Read(c.file, Tab).stored) << c.what;
+    }
+    const Extent e = Count("x\r\n" + full(0) + "\r\n" + full(10), Tab);
+    EXPECT_NEAR(e.firstTime, conv::EncodeDateTime(2026, 3, 2, 8, 0, 0), 1e-9);
+    EXPECT_NEAR(e.secondTime, conv::EncodeDateTime(2026, 3, 2, 8, 0, 10), 1e-9);
+}
+
+TEST(TextFileReading, CancelKeepsThePointsReadSoFar)
+{
+    QByteArray file;
+    for (int i = 0; i < 10; ++i)
+        file += "x\t1\t2\r\n";
+    EXPECT_EQ(Read(file, Tab, 4).stored, 4);
+    EXPECT_EQ(Read(file, Tab).stored, 10);
+}
+
+TEST(TextFileRange, RulesOfTheRangeChoice)
+{
+    struct Case {
+        bool all;
+        const char* from;
+        const char* to;
+        bool valid;
+        int first;
+        int last;
+    } cases[] = {
+        {true, "x", "y", true, 1, 50},
+        {false, "10", "5", true, 5, 10},
+        {false, "0", "0", true, 1, 0},
+        {false, "-3", "7", true, 3, 7},
+        {false, "40", "80", true, 40, 50},
+        {false, "-2147483648", "1", true, 1, 50},
+        {false, "80", "90", true, 51, 50},
+        {false, "a", "7", false, 0, 0},
+        {false, "3", "7b", false, 0, 0},
+        {false, "3", "", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const RangeChoice r = ResolveRange(c.all, QString::fromLatin1(c.from), QString::fromLatin1(c.to), 50);
+        EXPECT_EQ(r.valid, c.valid) << c.from << ".." << c.to;
+        if (c.valid) {
+            EXPECT_EQ(r.range.first, c.first) << c.from << ".." << c.to;
+            EXPECT_EQ(r.range.last, c.last) << c.from << ".." << c.to;
+        }
+    }
+    EXPECT_EQ((Range{1, 0}.Count()), 0);
+    EXPECT_EQ((Range{51, 50}.Count()), 0);
+    EXPECT_EQ((Range{5, 10}.Count()), 6);
+}
+
+TEST(TextFileRange, SeparatorByExtension)
+{
+    EXPECT_EQ(SeparatorForExtension(".txt"), Tab);
+    EXPECT_EQ(SeparatorForExtension(".csv"), Comma);
+    EXPECT_EQ(SeparatorForExtension(".ghf"), 0);
+    EXPECT_EQ(SeparatorForExtension(".TXT"), 0);  // callers lower-case first
+}
+
+TEST(TextFilePacing, DueOncePerInterval)
+{
+    std::int64_t now = 1000;
+    EventPacer pacer([&] { return now; }, 20);
+    EXPECT_FALSE(pacer.Due());
+    now += 19;
+    EXPECT_FALSE(pacer.Due());
+    now += 1;
+    EXPECT_TRUE(pacer.Due());
+    EXPECT_FALSE(pacer.Due());
+    now += 500;
+    EXPECT_TRUE(pacer.Due());
+}
