@@ -1,2 +1,55 @@
-// mx718-sim: the simulated logger on a pseudo-terminal.
-int main() { return 0; }
+// mx718-sim: the simulated logger on a pseudo-terminal, until SIGINT or SIGTERM.
+#include "SimOptions.h"
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+
+int main(int argc, char** argv)
+{
+    // The signals are taken synchronously below; blocking them first keeps every thread,
+    // the device's included, from being interrupted by them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+
+    loggersim::SimConfig config;
+    QString error;
+    QString help;
+    if (!loggersim::parseArguments(arguments, config, &error, &help)) {
+        std::fprintf(stderr, "mx718-sim: %s\n", qPrintable(error));
+        return 2;
+    }
+    if (!help.isEmpty()) {
+        std::fputs(qPrintable(help), stdout);
+        return 0;
+    }
+    loggersim::Simulator sim;
+    if (!loggersim::applyConfig(config, sim, &error) || !sim.start(&error)) {
+        std::fprintf(stderr, "mx718-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("device: %s\nlink: %s\n", qPrintable(sim.devicePath()), qPrintable(sim.linkPath()));
+    std::fflush(stdout);
+
+    const timespec tick{0, 200'000'000};
+    while (sim.running()) {
+        const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        if (sig > 0)
+            break;
+    }
+    const bool vanished = sim.vanished();
+    sim.stop();
+    if (vanished)
+        std::fprintf(stderr, "mx718-sim: the port vanished as asked\n");
+    return 0;
+}

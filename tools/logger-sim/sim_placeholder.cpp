@@ -1,2 +1,0 @@
-// Simulated logger library.
-namespace loggersim { int placeholder() { return 0; } }
