@@ -1,0 +1,185 @@
+// Each fault the simulated logger can put on the line, seen from the PC's end.
+#include "MemoryImageBuilder.h"
+#include "PcLine.h"
+
+#include <QFileInfo>
+
+using namespace simtest;
+using loggersim::Faults;
+
+namespace {
+
+QByteArray memoryOf(int bytes)
+{
+    loggersim::ImageSpec spec;
+    loggersim::SetSpec s;
+    s.points = (bytes - 320) / 4;
+    spec.sets.push_back(s);
+    return loggersim::buildImage(spec);
+}
+
+}  // namespace
+
+TEST_F(SimTest, WrongSumOnceOrEveryTime)
+{
+    const QByteArray memory = memoryOf(320 + 256);
+    sim.setMemoryImage(memory);
+    struct Case {
+        bool everyTime;
+        bool secondTryGood;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.everyTime ? "every time" : "once");
+        Faults f;
+        f.badSumBlocks = {1, 3};
+        f.badSumEveryTime = c.everyTime;
+        sim.setFaults(f);
+
+        pc.send(frame('D'));
+        const QByteArray block0 = pc.read(67);
+        EXPECT_EQ(uint8_t(block0[65]), packetSum(block0));
+        pc.send(frame('y'));
+        const QByteArray bad = pc.read(67);
+        ASSERT_EQ(bad.size(), 67);
+        EXPECT_NE(uint8_t(bad[65]), packetSum(bad));
+        EXPECT_EQ(bad.mid(1, 64), memory.mid(64, 64)) << "only the sum is wrong";
+        pc.send(frame('n'));
+        const QByteArray again = pc.read(67);
+        EXPECT_EQ(again.mid(1, 64), memory.mid(64, 64));
+        EXPECT_EQ(uint8_t(again[65]) == packetSum(again), c.secondTryGood);
+        pc.send(frame('y'));
+        const QByteArray block2 = pc.read(67);
+        EXPECT_EQ(uint8_t(block2[65]), packetSum(block2)) << "blocks not chosen stay good";
+        pc.send(frame('y'));
+        const QByteArray block3 = pc.read(67);
+        EXPECT_NE(uint8_t(block3[65]), packetSum(block3));
+        pc.readUntilQuiet();
+    }
+}
+
+TEST_F(SimTest, WrongSumOnceComesBackInTheNextDump)
+{
+    // "Once" is per transfer: a second download meets the same damage, like a flaky cell would.
+    sim.setMemoryImage(memoryOf(448));
+    Faults f;
+    f.badSumBlocks = {0};
+    sim.setFaults(f);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        pc.send(frame('D'));
+        const QByteArray p = pc.read(67);
+        EXPECT_NE(uint8_t(p[65]), packetSum(p)) << "attempt " << attempt;
+    }
+}
+
+TEST_F(SimTest, PacketCutShortOnceThenWholeAfterRefusal)
+{
+    const QByteArray memory = memoryOf(448);
+    sim.setMemoryImage(memory);
+    Faults f;
+    f.cutBlock = 1;
+    f.cutLength = 40;
+    sim.setFaults(f);
+
+    pc.send(frame('D'));
+    ASSERT_EQ(pc.read(67).size(), 67);
+    pc.send(frame('y'));
+    const QByteArray cut = pc.read(67, 500ms);
+    EXPECT_EQ(cut.size(), 40);
+    EXPECT_EQ(cut.mid(1), memory.mid(64, 39));
+    pc.send(frame('n'));
+    const QByteArray whole = pc.read(67);
+    ASSERT_EQ(whole.size(), 67);
+    EXPECT_EQ(whole.mid(1, 64), memory.mid(64, 64));
+}
+
+TEST_F(SimTest, SilenceAfterSomeBytes)
+{
+    Faults f;
+    f.silenceAfterBytes = 7;
+    sim.setFaults(f);
+    pc.send(frame('M'));
+    EXPECT_EQ(pc.read(5), hex("EF 37 31 38 FE"));
+    pc.send(frame('A'));
+    EXPECT_EQ(pc.read(10, 500ms), hex("EF EB")) << "the reply stops in the middle";
+    pc.send(frame('M'));
+    EXPECT_TRUE(pc.read(1, 300ms).isEmpty());
+    EXPECT_TRUE(sim.waitForFrames('M', 2, 1s)) << "a silent device still hears";
+
+    sim.setFaults(Faults{});  // back to talking
+    pc.send(frame('M'));
+    EXPECT_EQ(pc.read(5), hex("EF 37 31 38 FE"));
+}
+
+TEST_F(SimTest, JunkBeforeEveryReply)
+{
+    sim.setMemoryImage(memoryOf(384));
+    Faults f;
+    f.junkBeforeReply = hex("12 EF 34");
+    sim.setFaults(f);
+    pc.send(frame('M'));
+    EXPECT_EQ(pc.read(8), hex("12 EF 34 EF 37 31 38 FE"));
+    pc.send(frame('D'));
+    const QByteArray p = pc.read(70);
+    EXPECT_EQ(p.left(3), hex("12 EF 34"));
+    EXPECT_EQ(p.mid(4, 64), memoryOf(384).left(64));
+}
+
+TEST_F(SimTest, SwitchedOffAnswersNothingUntilSwitchedOn)
+{
+    sim.setSwitchedOff(true);
+    pc.send(hex("00") + frame('A'));
+    pc.send(hex("02 41 C1 03"));
+    pc.send(frame('M'));
+    EXPECT_TRUE(pc.read(1, 300ms).isEmpty());
+    EXPECT_TRUE(sim.waitForFrames('M', 1, 1s));
+
+    sim.setSwitchedOff(false);
+    pc.send(frame('A'));
+    EXPECT_EQ(pc.read(10).size(), 10);
+}
+
+TEST_F(SimTest, ModelAndYesRepliesWithOtherBytes)
+{
+    Faults f;
+    f.modelDigits = "719";
+    f.yesByte = 'N';
+    sim.setFaults(f);
+    pc.send(frame('M'));
+    EXPECT_EQ(pc.read(5), hex("EF 37 31 39 FE"));
+    pc.send(frame('F'));
+    EXPECT_EQ(pc.read(3), hex("EF 4E FE"));
+    pc.send(frame('e', hex("00")));
+    EXPECT_EQ(pc.read(3), hex("EF 4E FE"));
+}
+
+TEST_F(SimTest, PortVanishesInTheMiddleOfATransfer)
+{
+    sim.setMemoryImage(memoryOf(640));
+    Faults f;
+    f.vanishAfterPackets = 2;
+    sim.setFaults(f);
+    const QString link = sim.linkPath();
+
+    pc.send(frame('D'));
+    ASSERT_EQ(pc.read(67).size(), 67);
+    pc.send(frame('y'));
+    ASSERT_EQ(pc.read(67).size(), 67);
+    pc.send(frame('y'));
+    const QByteArray half = pc.read(67, 500ms);
+    EXPECT_LT(half.size(), 67);
+    EXPECT_TRUE(pc.hungUp());
+    EXPECT_TRUE(sim.vanished());
+    EXPECT_FALSE(sim.running());
+    EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the vanished port is no longer registered";
+    EXPECT_FALSE(pc.send(frame('y'))) << "writing to a vanished port fails";
+}
+
+TEST_F(SimTest, PortVanishesOnRequest)
+{
+    pc.send(frame('A'));
+    ASSERT_EQ(pc.read(10).size(), 10);
+    sim.vanishNow();
+    EXPECT_TRUE(sim.vanished());
+    EXPECT_TRUE(pc.hungUp());
+    sim.stop();  // after a vanish, stopping is harmless
+}

@@ -1,0 +1,180 @@
+// The line itself: registration in the virtual-port folder, pacing, reply delay, the command.
+#include "PcLine.h"
+#include "Simulator.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <unistd.h>
+
+using namespace simtest;
+using loggersim::Simulator;
+
+namespace {
+
+QString simCommand()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/logger-sim/mx718-sim");
+}
+
+class EnvGuard {
+public:
+    explicit EnvGuard(const char* name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_value);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_value;
+};
+
+}  // namespace
+
+TEST(SimLink, RegistersInTheRuntimeFolderAndRemovesTheLinkOnStop)
+{
+    QTemporaryDir runtime;
+    EnvGuard guard("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString folder = runtime.path() + QStringLiteral("/korvane-ports");
+    EXPECT_EQ(Simulator::virtualPortFolder(), folder);
+
+    Simulator first;
+    Simulator second;
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    EXPECT_EQ(first.linkPath(), folder + QStringLiteral("/mx718-sim"));
+    EXPECT_EQ(second.linkPath(), folder + QStringLiteral("/mx718-sim-2")) << "a taken name is not overwritten";
+    EXPECT_EQ(QFileInfo(first.linkPath()).symLinkTarget(), first.devicePath());
+    EXPECT_TRUE(first.devicePath().startsWith(QStringLiteral("/dev/pts/")));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther), 0);
+
+    first.stop();
+    EXPECT_FALSE(QFileInfo(folder + QStringLiteral("/mx718-sim")).isSymLink());
+    EXPECT_TRUE(QFileInfo(second.linkPath()).isSymLink());
+}
+
+TEST(SimLink, FallsBackToTmpWithoutRuntimeFolderAndReplacesStaleLinks)
+{
+    EnvGuard guard("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString folder = QStringLiteral("/tmp/korvane-ports-%1").arg(getuid());
+    EXPECT_EQ(Simulator::virtualPortFolder(), folder);
+
+    // A simulator that was killed leaves a link to a terminal that no longer exists.
+    const QString name = QStringLiteral("sim-test-%1").arg(getpid());
+    QDir().mkpath(folder);
+    const QString stale = folder + QLatin1Char('/') + name;
+    QFile::remove(stale);
+    ASSERT_EQ(::symlink("/dev/pts/does-not-exist", stale.toLocal8Bit().constData()), 0);
+
+    Simulator sim;
+    sim.setLinkName(name);
+    ASSERT_TRUE(sim.start());
+    EXPECT_EQ(sim.linkPath(), stale);
+    EXPECT_EQ(QFileInfo(stale).symLinkTarget(), sim.devicePath());
+    sim.stop();
+    EXPECT_FALSE(QFileInfo(stale).isSymLink());
+}
+
+TEST(SimLink, ReadsFromThePortWorkBeforeAndAfterAPcWasAttached)
+{
+    QTemporaryDir runtime;
+    EnvGuard guard("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    Simulator sim;
+    sim.setPacing(false);
+    ASSERT_TRUE(sim.start());
+    std::this_thread::sleep_for(100ms);  // the device idles without a PC on the line
+    for (int round = 0; round < 2; ++round) {
+        PcLine pc;
+        ASSERT_TRUE(pc.open(sim.linkPath()));
+        pc.send(frame('M'));
+        EXPECT_EQ(pc.read(5), hex("EF 37 31 38 FE")) << "round " << round;
+    }
+    EXPECT_TRUE(sim.running());
+}
+
+// The one timed test: the line runs at 10 bits a byte at 19200 baud, so 1,920 bytes take a second.
+TEST_F(SimTest, PacingAt19200BaudAndReplyDelay)
+{
+    loggersim::Faults f;
+    f.junkBeforeReply = QByteArray(1915, 'x');  // with the 5-byte model reply: 1,920 bytes
+    sim.setFaults(f);
+
+    auto timeReply = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        pc.send(frame('M'));
+        const QByteArray reply = pc.read(1920, 5s);
+        EXPECT_EQ(reply.size(), 1920);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    sim.setPacing(true);
+    const double paced = timeReply();
+    EXPECT_GT(paced, 0.95);
+    EXPECT_LT(paced, 1.6);
+
+    sim.setPacing(false);
+    EXPECT_LT(timeReply(), 0.5);
+
+    sim.setReplyDelay(400ms);
+    const double delayed = timeReply();
+    EXPECT_GT(delayed, 0.38);
+}
+
+TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
+{
+    QTemporaryDir runtime;
+    QProcess proc;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    proc.setProcessEnvironment(env);
+    proc.start(simCommand(), {QStringLiteral("--no-pacing"), QStringLiteral("--model"), QStringLiteral("71A"),
+                              QStringLiteral("--sets"), QStringLiteral("2")});
+    ASSERT_TRUE(proc.waitForStarted());
+    QString link;
+    QString device;
+    for (int i = 0; i < 50 && link.isEmpty(); ++i) {
+        proc.waitForReadyRead(100);
+        while (proc.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
+            if (line.startsWith(QStringLiteral("link: ")))
+                link = line.mid(6);
+            if (line.startsWith(QStringLiteral("device: ")))
+                device = line.mid(8);
+        }
+    }
+    ASSERT_EQ(link, runtime.path() + QStringLiteral("/korvane-ports/mx718-sim"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), device);
+
+    PcLine pc;
+    ASSERT_TRUE(pc.open(link));
+    pc.send(frame('M'));
+    EXPECT_EQ(pc.read(5), hex("EF 37 31 41 FE")) << "the options reach the device";
+    pc.close();
+
+    ::kill(pid_t(proc.processId()), SIGTERM);
+    ASSERT_TRUE(proc.waitForFinished(5000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+TEST(SimCommand, RejectsBadOptions)
+{
+    for (const QStringList& args : {QStringList{QStringLiteral("--sets"), QStringLiteral("16")},
+                                    QStringList{QStringLiteral("--junk"), QStringLiteral("zz")},
+                                    QStringList{QStringLiteral("--no-such-option")}}) {
+        QProcess proc;
+        proc.start(simCommand(), args);
+        ASSERT_TRUE(proc.waitForFinished(5000));
+        EXPECT_EQ(proc.exitCode(), 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(proc.readAllStandardError().startsWith("mx718-sim: "));
+    }
+}
