@@ -261,9 +261,10 @@ void Simulator::run()
     }
     if (m_vanishRequested && !m_stopRequested) {
         // The cable is pulled: both ends of the terminal go, so the PC's next read or write fails.
+        // Marked first, so whoever sees the hang-up also sees vanished().
         removeLink();
-        closeTerminal();
         m_vanished = true;
+        closeTerminal();
     }
 }
 
