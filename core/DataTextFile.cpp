@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace textfile {
 
@@ -25,22 +27,6 @@ QString FormatValue(double value)
     if (!(value >= -WritableLimit && value <= WritableLimit))
         return QStringLiteral("OL");
     return conv::FloatToStrF(value, TFloatFormat::ffFixed, 7, 1);
-}
-
-QByteArray FormatLine(TDateTime time, double first, double second, char separator)
-{
-    QString line;
-    line.reserve(48);
-    line += conv::DateToStr(time);
-    line += QLatin1Char(' ');
-    line += conv::TimeToStr(time);
-    line += QLatin1Char(separator);
-    line += FormatValue(first);
-    line += QLatin1Char(separator);
-    line += FormatValue(second);
-    QByteArray bytes = line.toUtf8();
-    bytes += "\r\n";
-    return bytes;
 }
 
 namespace {
@@ -81,15 +67,93 @@ RangeChoice ResolveRange(bool all, const QString& fromText, const QString& toTex
     return choice;
 }
 
+namespace {
+
+// Formats lines as FormatLine does, remembering the texts of dates, times of day and values
+// already formatted: a long recording repeats them all the time, and the locale's
+// formatting is what the writing spends its time on.
+class LineFormatter {
+public:
+    explicit LineFormatter(char separator) : separator_(separator) {}
+
+    // Date, a blank and the time of day.
+    const QByteArray& TimeText(TDateTime time)
+    {
+        int y, mo, d, h, mi, sec, ms;
+        conv::DecodeDateTime(time, y, mo, d, h, mi, sec, ms);
+        const long long day = (static_cast<long long>(y) * 100 + mo) * 100 + d;
+        if (day != day_ || date_.isEmpty()) {
+            day_ = day;
+            date_ = conv::DateToStr(time).toUtf8();
+        }
+        stamp_.clear();
+        stamp_ += date_;
+        stamp_ += ' ';
+        stamp_ += Cached(times_, ((h * 60 + mi) * 60 + sec) * 1000LL + ms, [&] { return conv::TimeToStr(time); });
+        return stamp_;
+    }
+
+    const QByteArray& Line(TDateTime time, double first, double second)
+    {
+        line_.clear();
+        line_ += TimeText(time);
+        line_ += separator_;
+        line_ += Value(first);
+        line_ += separator_;
+        line_ += Value(second);
+        line_ += "\r\n";
+        return line_;
+    }
+
+private:
+    using Cache = std::unordered_map<long long, QByteArray>;
+    static constexpr size_t MaxCached = 1 << 16;
+
+    template <typename F>
+    static const QByteArray& Cached(Cache& cache, long long key, F format)
+    {
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+        if (cache.size() >= MaxCached)
+            cache.clear();
+        return cache.emplace(key, format().toUtf8()).first->second;
+    }
+
+    const QByteArray& Value(double v)
+    {
+        long long bits;
+        static_assert(sizeof bits == sizeof v);
+        std::memcpy(&bits, &v, sizeof v);
+        return Cached(values_, bits, [&] { return FormatValue(v); });
+    }
+
+    char separator_;
+    long long day_ = 0;
+    QByteArray date_;
+    QByteArray stamp_;
+    QByteArray line_;
+    Cache times_;
+    Cache values_;
+};
+
+}  // namespace
+
+QByteArray FormatLine(TDateTime time, double first, double second, char separator)
+{
+    return LineFormatter(separator).Line(time, first, second);
+}
+
 int WritePoints(QIODevice& out, const Range& range, char separator, const WriteSource& source)
 {
+    LineFormatter formatter(separator);
     int written = 0;
     for (int i = range.first - 1; i <= range.last - 1; ++i) {
         const TDateTime x = source.time(i);
         if (x == 0.0)
             break;
         ++written;
-        out.write(FormatLine(x, source.value(0, i), source.value(1, i), separator));
+        out.write(formatter.Line(x, source.value(0, i), source.value(1, i)));
         if (source.keepGoing && !source.keepGoing(written))
             break;
     }
@@ -173,30 +237,122 @@ float ReadValue(const QByteArray& text)
     return static_cast<float>(v);
 }
 
+namespace {
+
+std::optional<TDateTime> ReadTime(const QByteArray& text)
+{
+    try {
+        const TDateTime t = conv::StrToDateTime(QString::fromUtf8(text));
+        if (std::isfinite(t))
+            return t;
+    } catch (const EConvertError&) {
+    }
+    return std::nullopt;
+}
+
+TDateTime WholeSecond(TDateTime t)
+{
+    int y, mo, d, h, mi, s, ms;
+    conv::DecodeDateTime(t, y, mo, d, h, mi, s, ms);
+    return conv::EncodeDateTime(y, mo, d, h, mi, s + (ms >= 500 ? 1 : 0), 0);
+}
+
+QByteArray TimeText(TDateTime t)
+{
+    return (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
+}
+
+// Reads lines as ParseLine does. The points of a recording follow each other at a fixed
+// step, so the time a line most likely holds is the previous one plus that step: when the
+// line's text is exactly that time as the writer formats it, it is taken without parsing.
+// This holds only in a locale whose texts read back to the same second, which is tried
+// once before the shortcut is used.
+class LineParser {
+public:
+    explicit LineParser(char separator) : separator_(separator), formatter_(separator) {}
+
+    ParsedLine Parse(const QByteArray& line)
+    {
+        ParsedLine parsed;
+        const qsizetype s1 = line.indexOf(separator_);
+        if (s1 < 0)
+            return parsed;
+        if (const std::optional<TDateTime> t = Time(line.left(s1).trimmed())) {
+            parsed.hasTime = true;
+            parsed.time = *t;
+        }
+        const qsizetype s2 = line.indexOf(separator_, s1 + 1);
+        if (s2 < 0) {
+            parsed.kind = LineKind::TimeOnly;
+            return parsed;
+        }
+        const qsizetype s3 = line.indexOf(separator_, s2 + 1);
+        parsed.kind = LineKind::Values;
+        parsed.first = Value(line.mid(s1 + 1, s2 - s1 - 1));
+        parsed.second = Value(s3 < 0 ? line.mid(s2 + 1) : line.mid(s2 + 1, s3 - s2 - 1));
+        return parsed;
+    }
+
+private:
+    std::optional<TDateTime> Time(const QByteArray& text)
+    {
+        if (haveLast_ && ShortcutAllowed()) {
+            const TDateTime candidate = WholeSecond(last_ + step_);
+            if (text == formatter_.TimeText(candidate)) {
+                last_ = candidate;
+                return candidate;
+            }
+        }
+        const std::optional<TDateTime> t = ReadTime(text);
+        if (t) {
+            step_ = haveLast_ ? *t - last_ : 0.0;
+            last_ = *t;
+            haveLast_ = true;
+        }
+        return t;
+    }
+
+    bool ShortcutAllowed()
+    {
+        if (shortcut_ == Shortcut::Untried) {
+            shortcut_ = Shortcut::Allowed;
+            // Afternoon hours, seconds and four-digit years must all survive the round trip.
+            for (const TDateTime probe : {conv::EncodeDateTime(2026, 12, 31, 13, 47, 37),
+                                          conv::EncodeDateTime(1999, 2, 3, 4, 5, 6)}) {
+                const std::optional<TDateTime> back = ReadTime(TimeText(probe));
+                if (!back || *back != probe)
+                    shortcut_ = Shortcut::Refused;
+            }
+        }
+        return shortcut_ == Shortcut::Allowed;
+    }
+
+    float Value(const QByteArray& text)
+    {
+        auto it = values_.find(text);
+        if (it != values_.end())
+            return it->second;
+        if (values_.size() >= (1 << 16))
+            values_.clear();
+        return values_.emplace(text, ReadValue(text)).first->second;
+    }
+
+    enum class Shortcut { Untried, Allowed, Refused };
+
+    char separator_;
+    LineFormatter formatter_;
+    Shortcut shortcut_ = Shortcut::Untried;
+    bool haveLast_ = false;
+    TDateTime last_ = 0.0;
+    TDateTime step_ = 0.0;
+    std::unordered_map<QByteArray, float> values_;
+};
+
+}  // namespace
+
 ParsedLine ParseLine(const QByteArray& line, char separator)
 {
-    ParsedLine parsed;
-    const qsizetype s1 = line.indexOf(separator);
-    if (s1 < 0)
-        return parsed;
-    try {
-        parsed.time = conv::StrToDateTime(QString::fromUtf8(line.left(s1).trimmed()));
-        parsed.hasTime = std::isfinite(parsed.time);
-    } catch (const EConvertError&) {
-        parsed.hasTime = false;
-    }
-    if (!parsed.hasTime)
-        parsed.time = 0.0;
-    const qsizetype s2 = line.indexOf(separator, s1 + 1);
-    if (s2 < 0) {
-        parsed.kind = LineKind::TimeOnly;
-        return parsed;
-    }
-    const qsizetype s3 = line.indexOf(separator, s2 + 1);
-    parsed.kind = LineKind::Values;
-    parsed.first = ReadValue(line.mid(s1 + 1, s2 - s1 - 1));
-    parsed.second = ReadValue(s3 < 0 ? line.mid(s2 + 1) : line.mid(s2 + 1, s3 - s2 - 1));
-    return parsed;
+    return LineParser(separator).Parse(line);
 }
 
 namespace {
@@ -218,6 +374,7 @@ Extent CountPoints(QIODevice& in, char separator)
     // chart is sized for every one of them.
     Extent extent;
     LineReader reader(in);
+    LineParser parser(separator);
     QByteArray line;
     while (reader.Next(line)) {
         if (CountSeparators(line, separator, 2) < 2)
@@ -225,7 +382,7 @@ Extent CountPoints(QIODevice& in, char separator)
         ++extent.points;
         if (extent.points > 2)
             continue;
-        const ParsedLine parsed = ParseLine(line, separator);
+        const ParsedLine parsed = parser.Parse(line);
         (extent.points == 1 ? extent.firstTime : extent.secondTime) = parsed.time;
     }
     return extent;
@@ -235,9 +392,10 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
 {
     int k = 0;
     LineReader reader(in);
+    LineParser parser(separator);
     QByteArray line;
     while (reader.Next(line)) {
-        const ParsedLine parsed = ParseLine(line, separator);
+        const ParsedLine parsed = parser.Parse(line);
         if (parsed.kind == LineKind::Skipped)
             continue;
         if (parsed.hasTime && sink.setTime)

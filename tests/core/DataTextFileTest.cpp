@@ -350,3 +350,29 @@ TEST(TextFilePacing, DueOncePerInterval)
     now += 500;
     EXPECT_TRUE(pacer.Due());
 }
+
+TEST_P(TextFileLocale, ReadingAFileGivesTheTimesOfEachLineReadAlone)
+{
+    // Regular steps, a jump, a step back, a text that reads but is not written this way,
+    // and a date that does not read: the reading of the whole file must agree line by line.
+    const TDateTime base = conv::EncodeDateTime(2026, 3, 7, 23, 59, 40);
+    std::vector<QByteArray> stamps;
+    for (int i = 0; i < 5; ++i)
+        stamps.push_back((conv::DateToStr(base + i * 10.0 / 86400) + QLatin1Char(' ') +
+                          conv::TimeToStr(base + i * 10.0 / 86400)).toUtf8());
+    stamps.push_back(Stamp(9, 1, 2, 3));
+    stamps.push_back(Stamp(8, 1, 2, 3));
+    stamps.push_back(" " + Stamp(8, 1, 2, 13) + " ");
+    stamps.push_back("32" + Stamp(8, 1, 2, 23));
+    stamps.push_back(Stamp(8, 1, 2, 33));
+    QByteArray file;
+    for (const QByteArray& s : stamps)
+        file += s + "\t" + Num("1.0") + "\t" + Num("2.0") + "\r\n";
+    const ReadBack back = Read(file, Tab);
+    ASSERT_EQ(back.stored, int(stamps.size()));
+    for (size_t i = 0; i < stamps.size(); ++i) {
+        const ParsedLine alone = ParseLine(stamps[i] + "\t1\t2", Tab);
+        EXPECT_EQ(back.points[i].x, alone.hasTime ? alone.time : 0.0) << stamps[i].constData();
+    }
+    EXPECT_NEAR(back.points[4].x, conv::EncodeDateTime(2026, 3, 8, 0, 0, 20), 1e-9);
+}
