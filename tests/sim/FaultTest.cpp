@@ -181,5 +181,15 @@ TEST_F(SimTest, PortVanishesOnRequest)
     sim.vanishNow();
     EXPECT_TRUE(sim.vanished());
     EXPECT_TRUE(pc.hungUp());
-    sim.stop();  // after a vanish, stopping is harmless
+
+    // Plugged in again: a new terminal under the same link, the state kept.
+    sim.setTemperature(-7);
+    ASSERT_TRUE(sim.start());
+    EXPECT_TRUE(sim.running());
+    PcLine again;
+    ASSERT_TRUE(again.open(sim.linkPath()));
+    again.send(frame('A'));
+    EXPECT_EQ(again.read(10).left(3), hex("EF F9 FF"));
+    sim.stop();
+    sim.stop();  // stopping twice is harmless
 }

@@ -99,6 +99,7 @@ bool parseArguments(const QStringList& arguments, SimConfig& config, QString* er
     value("link", "Name of the link in the virtual-port folder (default mx718-sim).", "name");
     flag("no-pacing", "Send as fast as possible instead of at 19200 baud.");
     value("reply-delay", "Pause before every reply.", "ms");
+    flag("log", "Print every frame received, with its time.");
     value("temperature", "Temperature shown, in tenths of a degree (default 235).", "tenths");
     value("humidity", "Relative humidity shown, in tenths of a percent (default 456).", "tenths");
     value("battery", "Battery bar count (default 5).", "n");
@@ -152,6 +153,7 @@ bool parseArguments(const QStringList& arguments, SimConfig& config, QString* er
         if (has("link"))
             config.linkName = arg("link");
         config.pacing = !has("no-pacing");
+        config.logFrames = has("log");
         if (has("reply-delay"))
             config.replyDelayMs = toInt(arg("reply-delay"), QStringLiteral("reply-delay"), 0, 60000);
         if (has("temperature"))

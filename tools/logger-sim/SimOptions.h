@@ -23,6 +23,7 @@ struct SimConfig {
     QString imageFile;               // takes the place of the generated memory
     ImageSpec memory;
     Faults faults;
+    bool logFrames = false;          // print every received frame
 };
 
 // The memory mx718-sim starts with when no memory option is given: three sets.

@@ -61,8 +61,9 @@ QString Simulator::virtualPortFolder()
 
 bool Simulator::start(QString* error)
 {
-    if (m_running)
+    if (running())
         return true;
+    stop();  // after a vanish: the old terminal is gone, a new one comes up (the cable plugged in again)
     auto fail = [&](const QString& text) {
         if (error)
             *error = text;
@@ -331,6 +332,14 @@ void Simulator::clearLog()
 {
     std::lock_guard lock(m_mutex);
     m_log.clear();
+}
+
+std::vector<ReceivedFrame> Simulator::takeReceivedFrames()
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<ReceivedFrame> taken;
+    taken.swap(m_log);
+    return taken;
 }
 
 bool Simulator::waitForFrames(char letter, int count, std::chrono::milliseconds timeout) const

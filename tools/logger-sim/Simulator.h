@@ -35,7 +35,8 @@ public:
     void setLinkName(const QString& name);
 
     // Opens the terminal, registers the link and starts the device. False with `error` set when
-    // the terminal cannot be opened or the link cannot be made.
+    // the terminal cannot be opened or the link cannot be made. After a vanish it brings the
+    // device back on a new terminal, with its state and memory, under the same link name if free.
     bool start(QString* error = nullptr);
     // Stops the device, removes the link and closes the terminal. Safe to call twice.
     void stop();
@@ -84,6 +85,8 @@ public:
     // Every frame received since start (or the last clearLog), in order.
     std::vector<ReceivedFrame> receivedFrames() const;
     void clearLog();
+    // The log so far, emptied in the same step.
+    std::vector<ReceivedFrame> takeReceivedFrames();
     // Waits until the log holds `count` command or framed frames with this letter.
     bool waitForFrames(char letter, int count, std::chrono::milliseconds timeout) const;
     // Bytes the device has put on the line since start.

@@ -7,6 +7,19 @@
 #include <cstdio>
 #include <ctime>
 
+namespace {
+const char* kindName(loggersim::ReceivedFrame::Kind kind)
+{
+    switch (kind) {
+    case loggersim::ReceivedFrame::Kind::Command: return "command";
+    case loggersim::ReceivedFrame::Kind::Framed: return "framed";
+    case loggersim::ReceivedFrame::Kind::Wake: return "wake";
+    case loggersim::ReceivedFrame::Kind::Junk: return "junk";
+    }
+    return "";
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     // The signals are taken synchronously below; blocking them first keeps every thread,
@@ -42,8 +55,18 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const timespec tick{0, 200'000'000};
+    const auto started = loggersim::Clock::now();
     while (sim.running()) {
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
+        // Taken also when not printed, so the log does not grow through a long session.
+        for (const loggersim::ReceivedFrame& f : sim.takeReceivedFrames()) {
+            if (!config.logFrames)
+                continue;
+            const double at = std::chrono::duration<double>(f.time - started).count();
+            std::printf("%10.3f  %-7s %c  %s\n", at, kindName(f.kind), f.letter ? f.letter : ' ',
+                        f.raw.toHex(' ').constData());
+        }
+        std::fflush(stdout);
         if (sig > 0)
             break;
     }
