@@ -1,0 +1,65 @@
+// Statistics of a recording as the graph window shows them: maximum, minimum and average of
+// a subset, the values between the cursor lines, the sampling rate and the point nearest to
+// a mouse X. Values are those of the chart: float Y values, TDateTime (days) X values.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <span>
+
+namespace stats {
+
+// A value beyond this magnitude is out of range: shown as "OL" and left out of averages.
+constexpr float kOverLimit = 3000.0f;
+inline bool IsOverLimit(float v) { return v > kOverLimit || v < -kOverLimit; }
+inline bool InAverageRange(float v) { return v > -kOverLimit && v < kOverLimit; }
+
+// Maximum, minimum (each with the X of its first occurrence) and average of one subset.
+struct SubsetStatistics {
+    float max = -9999.0f;
+    double maxX = 0.0;
+    float min = 9999.0f;
+    double minX = 0.0;
+    float sum = 0.0f;   // the average once Finish() has run
+    int32_t count = 0;  // values that took part in the average
+
+    void Accumulate(float v, double x);
+    void Finish();
+    bool HasAverage() const { return count != 0; }
+    float Average() const { return sum; }
+};
+
+// x and y are the subset's cells; they may differ in length, only the common part counts.
+SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y);
+
+// Values at cursor lines A and B and the maximum, minimum and average between them.
+struct CursorStatistics {
+    bool valid = false;     // false for an empty subset
+    int a = 0, b = 0;       // the indexes used (clamped into the subset)
+    float valueA = 0.0f, valueB = 0.0f;
+    double timeA = 0.0, timeB = 0.0;
+    float max = -99999.0f;
+    double maxX = 0.0;
+    float min = 99999.0f;
+    double minX = 0.0;
+    double average = 0.0;
+};
+
+// Indexes beyond the subset are clamped to its last point, so no cell outside is read.
+CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<const float> y, int a, int b);
+
+// Mean spacing of n points from first to last, in whole seconds rounded half up (0 for n < 2).
+int32_t SamplingRateSeconds(double first, double last, int32_t n);
+// "mm:ss", each part cut to its last two digits (7200 s gives "20:00").
+QString SamplingRateText(int32_t seconds);
+
+// Index of the point whose X is nearest to x, for X rising with the index: ties go to the
+// later point, an x left of the first point gives 0 and one right of the last n - 1.
+// -1 for an empty span.
+int NearestPointIndex(std::span<const double> xs, double x);
+
+// Where cursor lines A and B start for n points: a third and two thirds, rounded down.
+inline int CursorAStart(int n) { return n / 3; }
+inline int CursorBStart(int n) { return (2 * n) / 3; }
+
+}  // namespace stats

@@ -1,0 +1,148 @@
+// The chart's own dialogs: customisation (titles, labels, colours, Y scales) and printing.
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/ChartImpl.h"
+
+namespace {
+
+QString ColorStyle(uint32_t argb)
+{
+    return QStringLiteral("background-color: %1").arg(QColor::fromRgba(argb).name());
+}
+
+}  // namespace
+
+void PESGraph::Impl::RunCustomizeDialog()
+{
+    QDialog dlg(q);
+    dlg.setWindowTitle(QStringLiteral("Customize Graph"));
+    auto* outer = new QVBoxLayout(&dlg);
+
+    auto* texts = new QGroupBox(QStringLiteral("Titles"), &dlg);
+    auto* textForm = new QFormLayout(texts);
+    auto* mainTitle = new QLineEdit(s.mainTitle, texts);
+    auto* subTitle = new QLineEdit(s.subTitle, texts);
+    auto* xLabel = new QLineEdit(s.xAxisLabel, texts);
+    textForm->addRow(QStringLiteral("Main title"), mainTitle);
+    textForm->addRow(QStringLiteral("Subtitle"), subTitle);
+    textForm->addRow(QStringLiteral("X axis label"), xLabel);
+    outer->addWidget(texts);
+
+    auto* subsetBox = new QGroupBox(QStringLiteral("Subsets"), &dlg);
+    auto* subsetForm = new QFormLayout(subsetBox);
+    std::vector<QLineEdit*> labels;
+    std::vector<uint32_t> colors;
+    for (int sub = 0; sub < s.subsets; ++sub) {
+        auto* row = new QWidget(subsetBox);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto* label = new QLineEdit(q->SubsetLabels(sub), row);
+        auto* color = new QPushButton(row);
+        color->setFixedWidth(40);
+        colors.push_back(q->SubsetColors(sub));
+        color->setStyleSheet(ColorStyle(colors.back()));
+        QObject::connect(color, &QPushButton::clicked, &dlg, [&colors, color, sub, &dlg] {
+            const QColor c = QColorDialog::getColor(QColor::fromRgba(colors[size_t(sub)]), &dlg);
+            if (c.isValid()) {
+                colors[size_t(sub)] = PEargb(255, uint32_t(c.red()), uint32_t(c.green()), uint32_t(c.blue()));
+                color->setStyleSheet(ColorStyle(colors[size_t(sub)]));
+            }
+        });
+        h->addWidget(label);
+        h->addWidget(color);
+        labels.push_back(label);
+        subsetForm->addRow(QStringLiteral("Subset %1").arg(sub + 1), row);
+    }
+    outer->addWidget(subsetBox);
+
+    struct AxisRow {
+        QCheckBox* manual;
+        QDoubleSpinBox* min;
+        QDoubleSpinBox* max;
+    };
+    std::vector<AxisRow> axes;
+    auto* axisBox = new QGroupBox(QStringLiteral("Y axes"), &dlg);
+    auto* axisForm = new QFormLayout(axisBox);
+    EnsureAxes(size_t(s.AxisCount()));
+    for (int k = 0; k < s.AxisCount(); ++k) {
+        const chart::AxisScale& a = s.yAxes[size_t(k)];
+        auto* row = new QWidget(axisBox);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        AxisRow r{new QCheckBox(QStringLiteral("Manual"), row), new QDoubleSpinBox(row), new QDoubleSpinBox(row)};
+        for (QDoubleSpinBox* sb : {r.min, r.max}) {
+            sb->setRange(-1e9, 1e9);
+            sb->setDecimals(1);
+        }
+        r.manual->setChecked(a.control == chart::sgManualMinAndMax);
+        r.min->setValue(a.min);
+        r.max->setValue(a.max);
+        h->addWidget(r.manual);
+        h->addWidget(r.min);
+        h->addWidget(r.max);
+        axes.push_back(r);
+        axisForm->addRow(QStringLiteral("Axis %1").arg(k + 1), row);
+    }
+    outer->addWidget(axisBox);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    outer->addWidget(buttons);
+
+    if (dlg.exec() != QDialog::Accepted) {
+        q->m_dialogResult = 0;
+        return;
+    }
+    s.mainTitle = mainTitle->text();
+    s.subTitle = subTitle->text();
+    s.xAxisLabel = xLabel->text();
+    for (int sub = 0; sub < int(labels.size()); ++sub) {
+        q->SetSubsetLabels(sub, labels[size_t(sub)]->text());
+        q->SetSubsetColors(sub, colors[size_t(sub)]);
+    }
+    for (size_t k = 0; k < axes.size(); ++k) {
+        chart::AxisScale& a = s.yAxes[k];
+        a.control = axes[k].manual->isChecked() ? chart::sgManualMinAndMax : chart::sgAutoScale;
+        a.min = axes[k].min->value();
+        a.max = axes[k].max->value();
+    }
+    q->m_dialogResult = 1;
+    q->Redraw();
+}
+
+void PESGraph::Impl::RunPrintDialog()
+{
+    QPrinter printer;   // screen resolution: fonts keep their size with toPainter
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dlg(&printer, q);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+
+    // Monochrome printing: every subset in black, told apart by its dash pattern.
+    std::vector<QPen> pens;
+    if (s.printStyleControl == chart::sgPrintDefaultMono) {
+        const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+        for (size_t i = 0; i < graphs.size(); ++i) {
+            pens.push_back(graphs[i]->pen());
+            graphs[i]->setPen(QPen(Qt::black, 1, styles[i % 4]));
+        }
+    }
+    QCPPainter painter(&printer);
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    plot->toPainter(&painter, page.width(), page.height());
+    painter.end();
+    for (size_t i = 0; i < pens.size(); ++i)
+        graphs[i]->setPen(pens[i]);
+}

@@ -1,0 +1,75 @@
+// Inside of the chart widget, shared by the Chart*.cpp files. Only these include QCustomPlot.
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QRubberBand>
+#include <vector>
+
+#include "platform/Chart.h"
+
+class AnnotationOverlay;
+
+struct PESGraph::Impl {
+    explicit Impl(PESGraph* owner);
+
+    PESGraph* q;
+    chart::ChartState s;
+    QCustomPlot* plot = nullptr;
+    QCPLayer* annotationLayer = nullptr;
+    AnnotationOverlay* overlay = nullptr;
+    QCPTextElement* title = nullptr;
+    std::vector<QCPGraph*> graphs;
+    std::vector<QCPAxis*> yAxes;   // axis k of the state: left for 0, right for the others
+
+    bool dataDirty = true;
+    bool fullReplotPending = true;
+    bool zoomed = false;
+    QPoint lastMouse;
+
+    // Zoom by dragging a rectangle over the graph area.
+    QRubberBand* band = nullptr;
+    QPoint bandOrigin;
+    bool banding = false;
+    bool pressMoved = false;
+    QPoint pressPos;
+
+    // Value of a cell: key on the X axis (seconds since 1970 in date-time mode).
+    double KeyOf(double x) const;
+    double XOfKey(double key) const;
+    QCPAxis* AxisFor(int axis) const;   // never null: falls back to the left axis
+
+    void Rebuild();           // the plot from the state (sgResetImage)
+    void RebuildData();
+    void ApplyRanges();       // manual or automatic scales, unless zoomed
+    void Invalidate();        // repaint (sgInvalidateImage)
+    void EnsureAxes(size_t count);
+    chart::AxisScale& WorkingScale();
+
+    // Mouse
+    void MousePress(QMouseEvent* e, bool dbl);
+    void MouseMove(QMouseEvent* e);
+    void MouseRelease(QMouseEvent* e);
+
+    // Dialogs (ChartDialogs.cpp)
+    void RunCustomizeDialog();
+    void RunPrintDialog();
+};
+
+// Draws the vertical line annotations and the graph annotations on a buffered layer of its own,
+// so that moving a cursor line repaints only this layer.
+class AnnotationOverlay : public QCPLayerable {
+public:
+    AnnotationOverlay(QCustomPlot* plot, PESGraph::Impl* d);
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    void draw(QCPPainter* painter) override;
+    QRect clipRect() const override;
+
+    // Geometry the hit tests share with the drawing.
+    QRectF GraphAnnotationBox(const chart::GraphAnnotation& g, const QFontMetrics& fm) const;
+    QFont LineFont() const;
+    QFont AnnotationFont() const;
+
+private:
+    PESGraph::Impl* d;
+};

@@ -1,0 +1,573 @@
+// The chart's picture and mouse: QCustomPlot draws the subsets, the annotation overlay draws
+// the cursor lines and marks on a buffered layer of its own, and the mouse handling turns
+// presses into hot spots, drags into zooms and reports moves and releases to the form.
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/Statistics.h"
+#include "platform/ChartImpl.h"
+
+namespace {
+
+constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as TDateTime
+constexpr int kLineHitPixels = 3;
+constexpr int kPointHitPixels = 5;
+
+QColor ToColor(uint32_t argb) { return QColor::fromRgba(argb); }
+
+}  // namespace
+
+// ---- construction ----
+
+PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
+{
+    plot = new QCustomPlot(owner);
+    plot->setMouseTracking(true);
+    plot->setNoAntialiasingOnDrag(true);
+    plot->setPlottingHint(QCP::phFastPolylines, true);
+    plot->setAntialiasedElements(QCP::aeNone);
+    plot->setNotAntialiasedElements(QCP::aePlottables);
+
+    plot->plotLayout()->insertRow(0);
+    title = new QCPTextElement(plot, QString(), QFont(QStringLiteral("Sans"), 10, QFont::Bold));
+    plot->plotLayout()->addElement(0, 0, title);
+
+    plot->addLayer(QStringLiteral("annotations"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
+    annotationLayer = plot->layer(QStringLiteral("annotations"));
+    annotationLayer->setMode(QCPLayer::lmBuffered);
+    overlay = new AnnotationOverlay(plot, this);
+
+    yAxes.push_back(plot->yAxis);
+    plot->legend->setVisible(true);
+    plot->legend->setFont(QFont(QStringLiteral("Sans"), 8));
+    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+    band = new QRubberBand(QRubberBand::Rectangle, plot);
+    band->hide();
+}
+
+PESGraph::PESGraph(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->plot);
+    d->plot->installEventFilter(this);
+    // The state the widget starts with: one subset of four points, as a fresh chart has.
+    d->s.subsetColors = {PEargb(255, 0, 0, 255)};
+    d->Rebuild();
+}
+
+double PESGraph::Impl::KeyOf(double x) const
+{
+    return s.dateTimeMode == 1 ? (x - kUnixEpochDays) * 86400.0 : x;
+}
+
+double PESGraph::Impl::XOfKey(double key) const
+{
+    return s.dateTimeMode == 1 ? key / 86400.0 + kUnixEpochDays : key;
+}
+
+QCPAxis* PESGraph::Impl::AxisFor(int axis) const
+{
+    if (axis >= 0 && size_t(axis) < yAxes.size())
+        return yAxes[size_t(axis)];
+    return plot->yAxis;
+}
+
+// ---- rebuilding from the state ----
+
+void PESGraph::Impl::Rebuild()
+{
+    const int axisCount = s.AxisCount();
+    EnsureAxes(size_t(axisCount));
+
+    // Y axes: axis 0 on the left, the others on the right.
+    QCPAxisRect* rect = plot->axisRect();
+    while (int(yAxes.size()) < axisCount) {
+        QCPAxis* a = yAxes.size() == 1 ? plot->yAxis2 : rect->addAxis(QCPAxis::atRight);
+        yAxes.push_back(a);
+    }
+    for (size_t k = 0; k < yAxes.size(); ++k) {
+        QCPAxis* a = yAxes[k];
+        const bool used = int(k) < axisCount;
+        a->setVisible(used);
+        a->setTickLabels(used);
+        if (!used)
+            continue;
+        a->setLabel(s.yAxes[k].label);
+        // An axis that carries a single subset takes that subset's colour.
+        int only = -1, count = 0;
+        for (int sub = 0; sub < s.subsets; ++sub)
+            if (s.AxisOfSubset(sub) == int(k)) {
+                only = sub;
+                ++count;
+            }
+        const QColor c = count == 1 && only < int(s.subsetColors.size()) ? ToColor(s.subsetColors[size_t(only)])
+                                                                          : QColor(Qt::black);
+        a->setTickLabelColor(c);
+        a->setLabelColor(c);
+        a->setBasePen(QPen(c, 1));
+        a->setTickPen(QPen(c, 1));
+        a->setSubTickPen(QPen(c, 1));
+    }
+
+    // Subsets.
+    while (int(graphs.size()) > s.subsets) {
+        plot->removeGraph(graphs.back());
+        graphs.pop_back();
+    }
+    for (int sub = 0; sub < s.subsets; ++sub) {
+        QCPAxis* valueAxis = AxisFor(s.AxisOfSubset(sub));
+        if (sub >= int(graphs.size()) || graphs[size_t(sub)]->valueAxis() != valueAxis) {
+            QCPGraph* g = plot->addGraph(plot->xAxis, valueAxis);
+            g->setAdaptiveSampling(true);
+            g->setAntialiased(false);
+            if (sub < int(graphs.size())) {
+                plot->removeGraph(graphs[size_t(sub)]);
+                graphs[size_t(sub)] = g;
+            } else {
+                graphs.push_back(g);
+            }
+            dataDirty = true;
+        }
+        QCPGraph* g = graphs[size_t(sub)];
+        const uint32_t argb = sub < int(s.subsetColors.size()) ? s.subsetColors[size_t(sub)] : PEargb(255, 0, 0, 0);
+        g->setPen(QPen(ToColor(argb), 1));
+        g->setName(sub < int(s.subsetLabels.size()) ? s.subsetLabels[size_t(sub)] : QString());
+    }
+    plot->legend->setVisible(s.subsets > 0 && !s.subsetLabels.empty());
+
+    // X axis.
+    if (s.dateTimeMode == 1) {
+        if (!plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>()) {
+            auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+            ticker->setDateTimeSpec(Qt::UTC);
+            ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\ndd/MM/yy"));
+            plot->xAxis->setTicker(ticker);
+        }
+    } else if (plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>()) {
+        plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+    plot->xAxis->setLabel(s.xAxisLabel);
+
+    // Grid.
+    const Qt::PenStyle gridStyle = s.gridStyle == 2 ? Qt::DotLine : s.gridStyle == 1 ? Qt::DashLine : Qt::SolidLine;
+    for (QCPAxis* a : {plot->xAxis, plot->yAxis})
+        a->grid()->setPen(QPen(QColor(160, 160, 160), 1, gridStyle));
+
+    // Titles.
+    QString titleText = s.mainTitle.trimmed();
+    if (!s.subTitle.trimmed().isEmpty())
+        titleText += (titleText.isEmpty() ? QString() : QStringLiteral("\n")) + s.subTitle.trimmed();
+    title->setText(titleText);
+    title->setVisible(!titleText.isEmpty());
+    if (titleText.isEmpty() && plot->plotLayout()->rowCount() > 1)
+        plot->plotLayout()->setRowStretchFactor(0, 0.001);
+
+    if (dataDirty)
+        RebuildData();
+    ApplyRanges();
+    q->SetArrowCursor(s.arrowCursor);
+    fullReplotPending = true;
+}
+
+void PESGraph::Impl::RebuildData()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const float nullY = float(s.nullDataValueY);
+    QVector<QCPGraphData> cells;
+    for (int sub = 0; sub < s.subsets && sub < int(graphs.size()); ++sub) {
+        const auto xs = s.XOf(sub);
+        const auto ys = s.YOf(sub);
+        cells.resize(qsizetype(xs.size()));
+        bool sorted = true;
+        double prev = -std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < xs.size(); ++i) {
+            const double key = KeyOf(xs[i]);
+            sorted = sorted && key >= prev;
+            prev = key;
+            // The null value is not drawn: a NaN breaks the line there.
+            cells[qsizetype(i)] = QCPGraphData(key, ys[i] == nullY || std::isnan(ys[i]) ? nan : double(ys[i]));
+        }
+        graphs[size_t(sub)]->data()->set(cells, sorted);
+    }
+    dataDirty = false;
+}
+
+void PESGraph::Impl::ApplyRanges()
+{
+    if (zoomed)
+        return;
+    const float nullY = float(s.nullDataValueY);
+
+    // X: manual limits, or the span of the drawn points.
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (int sub = 0; sub < s.subsets; ++sub) {
+        const auto xs = s.XOf(sub);
+        const auto ys = s.YOf(sub);
+        for (size_t i = 0; i < xs.size(); ++i)
+            if (ys[i] != nullY && std::isfinite(xs[i])) {
+                lo = std::min(lo, xs[i]);
+                hi = std::max(hi, xs[i]);
+            }
+    }
+    if (!(lo <= hi)) {
+        lo = 0.0;
+        hi = 1.0;
+    }
+    if (s.manualScaleControlX == chart::sgManualMin || s.manualScaleControlX == chart::sgManualMinAndMax)
+        lo = s.manualMinX;
+    if (s.manualScaleControlX == chart::sgManualMax || s.manualScaleControlX == chart::sgManualMinAndMax)
+        hi = s.manualMaxX;
+    if (lo == hi)
+        hi = lo + 1.0 / 24.0;
+    plot->xAxis->setRange(KeyOf(lo), KeyOf(hi));
+
+    // Y: per axis, manual limits or the span of its subsets' drawn values with a margin.
+    for (int k = 0; k < s.AxisCount(); ++k) {
+        const chart::AxisScale& a = s.yAxes[size_t(k)];
+        double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+        for (int sub = 0; sub < s.subsets; ++sub) {
+            if (s.AxisOfSubset(sub) != k)
+                continue;
+            for (float v : s.YOf(sub))
+                if (v != nullY && std::isfinite(v)) {
+                    ylo = std::min(ylo, double(v));
+                    yhi = std::max(yhi, double(v));
+                }
+        }
+        if (!(ylo <= yhi)) {
+            ylo = 0.0;
+            yhi = 100.0;
+        }
+        const double margin = (yhi - ylo) * 0.05;
+        ylo -= margin;
+        yhi += margin;
+        if (a.control == chart::sgManualMin || a.control == chart::sgManualMinAndMax)
+            ylo = a.min;
+        if (a.control == chart::sgManualMax || a.control == chart::sgManualMinAndMax)
+            yhi = a.max;
+        if (ylo == yhi) {
+            ylo -= 1.0;
+            yhi += 1.0;
+        }
+        AxisFor(k)->setRange(ylo, yhi);
+    }
+}
+
+void PESGraph::Impl::Invalidate()
+{
+    if (fullReplotPending) {
+        plot->replot();
+        fullReplotPending = false;
+    } else {
+        annotationLayer->replot();
+    }
+}
+
+void PESGraph::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    d->fullReplotPending = true;
+}
+
+QImage PESGraph::Grab(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RenderTo(painter, QRect(QPoint(0, 0), size));
+    return image;
+}
+
+void PESGraph::RenderTo(QPainter& painter, const QRect& target)
+{
+    // toPainter needs a painter of its own; a picture carries its drawing to the caller's device.
+    QPicture picture;
+    {
+        QCPPainter p(&picture);
+        d->plot->toPainter(&p, target.width(), target.height());
+    }
+    painter.save();
+    painter.translate(target.topLeft());
+    picture.play(&painter);
+    painter.restore();
+}
+
+// ---- annotation overlay ----
+
+AnnotationOverlay::AnnotationOverlay(QCustomPlot* plot, PESGraph::Impl* impl)
+    : QCPLayerable(plot, QStringLiteral("annotations")), d(impl)
+{
+}
+
+void AnnotationOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    painter->setAntialiasing(false);
+}
+
+QRect AnnotationOverlay::clipRect() const { return d->plot->axisRect()->rect(); }
+
+QFont AnnotationOverlay::LineFont() const
+{
+    QFont f(QStringLiteral("Sans"));
+    f.setPointSizeF(std::clamp(8.0 * d->s.lineAnnotationTextSize / 100.0, 4.0, 48.0));
+    return f;
+}
+
+QFont AnnotationOverlay::AnnotationFont() const
+{
+    QFont f(QStringLiteral("Sans"));
+    f.setPointSizeF(std::clamp(9.0 * d->s.graphAnnotationTextSize / 100.0, 4.0, 48.0));
+    return f;
+}
+
+QRectF AnnotationOverlay::GraphAnnotationBox(const chart::GraphAnnotation& g, const QFontMetrics& fm) const
+{
+    const double px = d->plot->xAxis->coordToPixel(d->KeyOf(g.x));
+    const double py = d->AxisFor(0)->coordToPixel(g.y);
+    QRectF box;
+    if (g.type == chart::gaCross)
+        box = QRectF(px - 6, py - 6, 12, 12);
+    if (!g.text.isEmpty()) {
+        const QRectF textBox(px, py - fm.ascent(), fm.horizontalAdvance(g.text), fm.height());
+        box = box.isNull() ? textBox : box.united(textBox);
+    }
+    return box;
+}
+
+void AnnotationOverlay::draw(QCPPainter* painter)
+{
+    const chart::ChartState& s = d->s;
+    const QRect area = d->plot->axisRect()->rect();
+    painter->setClipRect(area);
+
+    if (s.showGraphAnnotations) {
+        painter->setFont(AnnotationFont());
+        const QFontMetrics fm(painter->font());
+        for (const chart::GraphAnnotation& g : s.graphAnnotations) {
+            const QRectF box = GraphAnnotationBox(g, fm);
+            if (box.isNull())
+                continue;
+            const double px = d->plot->xAxis->coordToPixel(d->KeyOf(g.x));
+            const double py = d->AxisFor(0)->coordToPixel(g.y);
+            painter->setPen(QPen(ToColor(g.color), 1));
+            if (g.type == chart::gaCross) {
+                painter->drawLine(QPointF(px - 5, py - 5), QPointF(px + 5, py + 5));
+                painter->drawLine(QPointF(px - 5, py + 5), QPointF(px + 5, py - 5));
+            }
+            if (!g.text.isEmpty())
+                painter->drawText(QPointF(px, py), g.text);
+        }
+    }
+
+    if (s.showVertLineAnnotations) {
+        painter->setFont(LineFont());
+        const QFontMetrics fm(painter->font());
+        for (const chart::VertLine& v : s.vertLines) {
+            const double px = std::round(d->plot->xAxis->coordToPixel(d->KeyOf(v.x)));
+            if (px < area.left() || px > area.right())
+                continue;
+            QPen pen(ToColor(v.color), 1, v.type == 0 ? Qt::SolidLine : Qt::DashLine);
+            painter->setPen(pen);
+            painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+            if (!v.text.isEmpty()) {
+                const int w = fm.horizontalAdvance(v.text);
+                double tx = px + 3;
+                if (tx + w > area.right())
+                    tx = px - 3 - w;
+                painter->drawText(QPointF(tx, area.top() + fm.ascent() + 2), v.text);
+            }
+        }
+    }
+}
+
+// ---- hit tests ----
+
+int PESGraph::VertLineAt(QPoint p) const
+{
+    const QRect area = GraphRect();
+    if (!d->s.showVertLineAnnotations || !area.contains(p))
+        return -1;
+    int best = -1;
+    double bestDist = kLineHitPixels + 0.5;
+    // Later lines are drawn on top, so they win a tie.
+    for (int i = int(d->s.vertLines.size()) - 1; i >= 0; --i) {
+        const double px = std::round(d->plot->xAxis->coordToPixel(d->KeyOf(d->s.vertLines[size_t(i)].x)));
+        const double dist = std::abs(px - p.x());
+        if (dist < bestDist) {
+            best = i;
+            bestDist = dist;
+        }
+    }
+    return best;
+}
+
+int PESGraph::GraphAnnotationAt(QPoint p) const
+{
+    if (!d->s.showGraphAnnotations || !GraphRect().contains(p))
+        return -1;
+    const QFontMetrics fm(d->overlay->AnnotationFont());
+    for (int i = int(d->s.graphAnnotations.size()) - 1; i >= 0; --i) {
+        const QRectF box = d->overlay->GraphAnnotationBox(d->s.graphAnnotations[size_t(i)], fm);
+        if (!box.isNull() && box.adjusted(-2, -2, 2, 2).contains(p))
+            return i;
+    }
+    return -1;
+}
+
+bool PESGraph::DataPointAt(QPoint p, int& subset, int& point) const
+{
+    if (!GraphRect().contains(p))
+        return false;
+    const float nullY = float(d->s.nullDataValueY);
+    const double mouseX = d->XOfKey(d->plot->xAxis->pixelToCoord(p.x()));
+    double bestDist = kPointHitPixels + 0.5;
+    bool found = false;
+    for (int sub = 0; sub < d->s.subsets; ++sub) {
+        const auto xs = d->s.XOf(sub);
+        const auto ys = d->s.YOf(sub);
+        const int near = stats::NearestPointIndex(xs, mouseX);
+        if (near < 0)
+            continue;
+        QCPAxis* axis = d->AxisFor(d->s.AxisOfSubset(sub));
+        for (int i = std::max(0, near - 2); i <= std::min(int(xs.size()) - 1, near + 2); ++i) {
+            if (ys[size_t(i)] == nullY)
+                continue;
+            const double dx = d->plot->xAxis->coordToPixel(d->KeyOf(xs[size_t(i)])) - p.x();
+            const double dy = axis->coordToPixel(ys[size_t(i)]) - p.y();
+            const double dist = std::hypot(dx, dy);
+            if (dist < bestDist) {
+                bestDist = dist;
+                subset = sub;
+                point = i;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
+
+// ---- mouse ----
+
+bool PESGraph::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == d->plot) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            d->MousePress(static_cast<QMouseEvent*>(event), false);
+            return true;
+        case QEvent::MouseButtonDblClick:
+            d->MousePress(static_cast<QMouseEvent*>(event), true);
+            return true;
+        case QEvent::MouseMove:
+            d->MouseMove(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            d->MouseRelease(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::Wheel:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PESGraph::Impl::MousePress(QMouseEvent* e, bool dbl)
+{
+    const QPoint p = e->position().toPoint();
+    lastMouse = p;
+    pressPos = p;
+    pressMoved = false;
+    if (e->button() != Qt::LeftButton)
+        return;
+
+    if (s.allowVertLineAnnotHotSpots) {
+        const int line = q->VertLineAt(p);
+        if (line >= 0) {
+            if (q->OnVertLineAnnotHotSpot)
+                q->OnVertLineAnnotHotSpot(dbl, line);
+            return;
+        }
+    }
+    if (s.allowGraphAnnotHotSpots) {
+        const int annotation = q->GraphAnnotationAt(p);
+        if (annotation >= 0) {
+            if (q->OnGraphAnnotHotSpot)
+                q->OnGraphAnnotHotSpot(dbl, annotation);
+            return;
+        }
+    }
+    int subset = -1, point = -1;
+    if (s.allowDataHotSpots && q->DataPointAt(p, subset, point)) {
+        if (q->OnDataHotSpot)
+            q->OnDataHotSpot(dbl, subset, point);
+        return;
+    }
+    if (!plot->axisRect()->rect().contains(p))
+        return;
+    if (s.allowGraphHotSpots && q->OnGraphHotSpot) {
+        double x = 0, y = 0;
+        q->PixelToData(0, p.x(), p.y(), x, y);
+        q->OnGraphHotSpot(dbl, 0, x, y);
+    }
+    if (s.allowZooming != 0 && !dbl) {
+        banding = true;
+        bandOrigin = p;
+        band->setGeometry(QRect(p, QSize()));
+        band->show();
+    }
+}
+
+void PESGraph::Impl::MouseMove(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    lastMouse = p;
+    if ((p - pressPos).manhattanLength() > 3)
+        pressMoved = true;
+    if (banding) {
+        QRect r = QRect(bandOrigin, p).normalized();
+        const QRect area = plot->axisRect()->rect();
+        if (s.allowZooming == 1)
+            r = QRect(r.left(), area.top(), r.width(), area.height());
+        else if (s.allowZooming == 2)
+            r = QRect(area.left(), r.top(), area.width(), r.height());
+        band->setGeometry(r.intersected(area));
+    }
+    if (q->OnMouseMove)
+        q->OnMouseMove(e->modifiers(), p.x(), p.y());
+}
+
+void PESGraph::Impl::MouseRelease(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    lastMouse = p;
+    bool zoomedNow = false;
+    if (banding) {
+        banding = false;
+        band->hide();
+        const QRect r = band->geometry();
+        if (r.width() > 4 && r.height() > 4) {
+            if (s.allowZooming != 2)
+                plot->xAxis->setRange(plot->xAxis->pixelToCoord(r.left()), plot->xAxis->pixelToCoord(r.right()));
+            if (s.allowZooming != 1)
+                for (int k = 0; k < s.AxisCount(); ++k)
+                    AxisFor(k)->setRange(AxisFor(k)->pixelToCoord(r.bottom()), AxisFor(k)->pixelToCoord(r.top()));
+            zoomed = true;
+            zoomedNow = true;
+            plot->replot();
+        }
+    }
+    if (!pressMoved && q->OnClick)
+        q->OnClick();
+    if (q->OnMouseUp)
+        q->OnMouseUp(e->button(), e->modifiers(), p.x(), p.y());
+    if (zoomedNow && q->OnZoomIn)
+        q->OnZoomIn();
+}

@@ -1,0 +1,292 @@
+// The chart adapter: cells, layouts, the state block, scales, hot spots and mouse events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "platform/Chart.h"
+
+namespace {
+
+constexpr double kDay0 = 46000.0;  // a TDateTime in 2025
+constexpr double kMinute = 1.0 / 1440.0;
+
+// A shown chart of two subsets with n points a minute apart.
+struct ShownChart {
+    PESGraph g;
+    explicit ShownChart(int n = 60)
+    {
+        g.resize(800, 500);
+        g.show();
+        (void)QTest::qWaitForWindowExposed(&g);
+        g.SetDateTimeMode(1);
+        g.SetSubsets(2);
+        g.SetPoints(n);
+        g.SetMultiAxesSubsets(0, 1);
+        g.SetMultiAxesSubsets(1, 1);
+        for (int i = 0; i < n; ++i) {
+            g.SetXDataII(-1, i, kDay0 + i * kMinute);
+            g.SetYData(0, i, 50.0f + float(i % 10));
+            g.SetYData(1, i, 20.0f + float(i % 5));
+        }
+        g.SetShowVertLineAnnotations(true);
+        g.SetAllowVertLineAnnotHotSpots(true);
+        g.SetAllowDataHotSpots(true);
+        g.Redraw();
+    }
+};
+
+}  // namespace
+
+TEST(Chart, SetAllTakesPointByPointCellsIntoBothSubsets)
+{
+    PESGraph g;
+    g.SetSubsets(2);
+    g.SetPoints(3);
+    const std::vector<double> xs = {1, 1, 2, 2, 3, 3};
+    const std::vector<float> ys = {10, 20, 11, 21, 12, 22};
+    EXPECT_EQ(g.SetAllX(xs.data(), xs.size()), 6u);
+    EXPECT_EQ(g.SetAllY(ys.data(), ys.size()), 6u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(g.XDataII(0, i), i + 1);
+        EXPECT_EQ(g.XDataII(1, i), i + 1);
+        EXPECT_EQ(g.YData(0, i), 10 + i);
+        EXPECT_EQ(g.YData(1, i), 20 + i);
+    }
+    // More cells than the chart holds: the rest is ignored; fewer: the others stay.
+    const std::vector<float> many(100, 7.0f);
+    EXPECT_EQ(g.SetAllY(many.data(), many.size()), 6u);
+    const std::vector<float> two = {1.0f, 2.0f};
+    EXPECT_EQ(g.SetAllY(two.data(), two.size()), 2u);
+    EXPECT_EQ(g.YData(0, 0), 1.0f);
+    EXPECT_EQ(g.YData(1, 0), 2.0f);
+    EXPECT_EQ(g.YData(0, 1), 7.0f);
+}
+
+TEST(Chart, CellsOutsideTheChartAreNeitherReadNorWritten)
+{
+    PESGraph g;
+    g.SetSubsets(2);
+    g.SetPoints(2);
+    g.SetYData(2, 0, 5.0f);
+    g.SetYData(0, 2, 5.0f);
+    g.SetYData(-2, 0, 5.0f);
+    EXPECT_EQ(g.YData(2, 0), 0.0f);
+    EXPECT_EQ(g.XDataII(0, -1), 0.0);
+    EXPECT_EQ(g.YOf(5).size(), 0u);
+    // Index -1 writes the point of every subset.
+    g.SetYDataII(-1, 1, 9999.0);
+    EXPECT_EQ(g.YData(0, 1), 9999.0f);
+    EXPECT_EQ(g.YData(1, 1), 9999.0f);
+    // Growing keeps what was there.
+    g.SetPoints(5);
+    EXPECT_EQ(g.YData(1, 1), 9999.0f);
+}
+
+TEST(Chart, ExportedStateImportsIntoANewChartAsTheSameChart)
+{
+    ShownChart a(30);
+    a.g.SetMainTitle(QStringLiteral("T"));
+    a.g.SetSubsetLabels(0, QStringLiteral("Humidity"));
+    a.g.SetSubsetColors(1, PEargb(255, 0, 0, 255));
+    a.g.SetWorkingAxis(1);
+    a.g.SetManualScaleControlY(chart::sgManualMinAndMax);
+    a.g.SetManualMinY(-20);
+    a.g.SetManualMaxY(100);
+    a.g.SetVertLineAnnotation(2, kDay0 + 3 * kMinute);
+    a.g.SetVertLineAnnotationText(2, QStringLiteral("B"));
+    a.g.SetGraphAnnotationType(4, chart::gaCross);
+    a.g.SetGraphAnnotationX(4, kDay0);
+    a.g.SetGraphAnnotationY(4, 51.5);
+
+    PESGraph b;
+    ASSERT_TRUE(b.ImportState(a.g.ExportState()));
+    EXPECT_EQ(b.State(), a.g.State());
+    EXPECT_EQ(b.ExportState(), a.g.ExportState());
+}
+
+TEST(Chart, ARefusedBlockLeavesTheChartAsItWas)
+{
+    ShownChart a(10);
+    const chart::ChartState before = a.g.State();
+    QByteArray block = a.g.ExportState();
+    block[block.size() / 2] = char(block[block.size() / 2] ^ 0x40);
+    for (const QByteArray& bad : {QByteArray(), QByteArray("KVCS"), block, QByteArray(200, 'x')})
+        EXPECT_FALSE(a.g.ImportState(bad));
+    EXPECT_EQ(a.g.State(), before);
+}
+
+TEST(Chart, ManualAndAutomaticScalesPerAxis)
+{
+    ShownChart c(60);
+    c.g.SetWorkingAxis(0);
+    c.g.SetManualScaleControlY(chart::sgManualMinAndMax);
+    c.g.SetManualMinY(-20);
+    c.g.SetManualMaxY(100);
+    c.g.SetWorkingAxis(1);
+    c.g.SetManualScaleControlY(chart::sgAutoScale);
+    c.g.Redraw();
+    double lo = 0, hi = 0;
+    c.g.DisplayedRangeY(0, lo, hi);
+    EXPECT_DOUBLE_EQ(lo, -20);
+    EXPECT_DOUBLE_EQ(hi, 100);
+    // Axis 1 fits its own subset (20..24) and ignores the null value.
+    c.g.SetYData(1, 5, 9999.0f);
+    c.g.Redraw();
+    c.g.DisplayedRangeY(1, lo, hi);
+    EXPECT_LT(lo, 20.0);
+    EXPECT_GT(hi, 24.0);
+    EXPECT_LT(hi, 30.0);
+    // A manual X range holds whatever the data span.
+    c.g.SetManualScaleControlX(chart::sgManualMinAndMax);
+    c.g.SetManualMinX(kDay0 - 1);
+    c.g.SetManualMaxX(kDay0 + 1);
+    c.g.Redraw();
+    c.g.DisplayedRangeX(lo, hi);
+    EXPECT_NEAR(lo, kDay0 - 1, 1e-9);
+    EXPECT_NEAR(hi, kDay0 + 1, 1e-9);
+}
+
+TEST(Chart, PixelAndDataPositionsConvertBothWays)
+{
+    ShownChart c(60);
+    const QPoint p = c.g.DataToPixel(0, kDay0 + 30 * kMinute, 55.0);
+    ASSERT_TRUE(c.g.GraphRect().contains(p));
+    double x = 0, y = 0;
+    c.g.PixelToData(0, p.x(), p.y(), x, y);
+    EXPECT_NEAR(x, kDay0 + 30 * kMinute, kMinute);
+    EXPECT_NEAR(y, 55.0, 1.0);
+}
+
+TEST(Chart, PressesRaiseTheHotSpotUnderTheMouse)
+{
+    ShownChart c(60);
+    c.g.SetVertLineAnnotation(1, kDay0 + 20 * kMinute);
+    c.g.SetVertLineAnnotation(2, kDay0 + 40 * kMinute);
+    c.g.Redraw();
+
+    std::vector<int> lines;
+    std::vector<std::pair<int, int>> points;
+    int ups = 0, clicks = 0;
+    c.g.OnVertLineAnnotHotSpot = [&](bool, int i) { lines.push_back(i); };
+    c.g.OnDataHotSpot = [&](bool, int s, int p) { points.emplace_back(s, p); };
+    c.g.OnMouseUp = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++ups; };
+    c.g.OnClick = [&] { ++clicks; };
+
+    QWidget* surface = c.g.childAt(c.g.GraphRect().center());
+    ASSERT_NE(surface, nullptr);
+    const QPoint lineB = c.g.DataToPixel(0, kDay0 + 40 * kMinute, 0);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(lineB.x() + 1, c.g.GraphRect().center().y()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], 2);
+
+    const QPoint pt = c.g.DataToPixel(1, kDay0 + 33 * kMinute, c.g.YData(1, 33));
+    QTest::mouseClick(surface, Qt::LeftButton, {}, pt);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0], std::make_pair(1, 33));
+    EXPECT_EQ(ups, 2);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(c.g.LastMousePosition(), pt);
+}
+
+TEST(Chart, DraggingARectangleZoomsAndUndoZoomRestoresTheScale)
+{
+    ShownChart c(60);
+    c.g.SetAllowZooming(3);
+    c.g.Redraw();
+    int zooms = 0;
+    c.g.OnZoomIn = [&] { ++zooms; };
+    double lo0 = 0, hi0 = 0;
+    c.g.DisplayedRangeX(lo0, hi0);
+
+    QWidget* surface = c.g.childAt(c.g.GraphRect().center());
+    const QRect r = c.g.GraphRect();
+    // Start away from any data point so the press is not a data hot spot.
+    const QPoint from(r.left() + r.width() / 4, r.bottom() - 3), to(r.left() + r.width() / 2, r.top() + 3);
+    QTest::mousePress(surface, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(surface, &move);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_TRUE(c.g.Zoomed());
+    double lo = 0, hi = 0;
+    c.g.DisplayedRangeX(lo, hi);
+    EXPECT_GT(lo, lo0);
+    EXPECT_LT(hi, hi0);
+
+    c.g.PEactions(chart::sgUndoZoom);
+    EXPECT_FALSE(c.g.Zoomed());
+    c.g.DisplayedRangeX(lo, hi);
+    EXPECT_DOUBLE_EQ(lo, lo0);
+    EXPECT_DOUBLE_EQ(hi, hi0);
+}
+
+// Red pixels inside the graph area (the axes take the subset colour too, so they stay out).
+int RedInGraph(PESGraph& g)
+{
+    const QImage img = g.Grab(g.size());
+    if (!qEnvironmentVariableIsEmpty("KORVANE_DUMP"))
+        img.save(qEnvironmentVariable("KORVANE_DUMP"));
+    const QRect area = g.GraphRect().adjusted(8, 8, -8, -8);  // ticks point inwards
+    int red = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (img.pixelColor(x, y) == QColor(255, 0, 0))
+                ++red;
+    return red;
+}
+
+TEST(Chart, NullValuesAreNotDrawn)
+{
+    ShownChart c(20);
+    c.g.SetSubsetColors(0, PEargb(255, 255, 0, 0));
+    c.g.SetSubsetColors(1, PEargb(255, 0, 0, 255));
+    for (int i = 0; i < 20; ++i)
+        c.g.SetYData(0, i, 9999.0f);
+    c.g.SetWorkingAxis(0);
+    c.g.SetManualScaleControlY(chart::sgManualMinAndMax);
+    c.g.SetManualMinY(0);
+    c.g.SetManualMaxY(100);
+    c.g.Redraw();
+    EXPECT_EQ(RedInGraph(c.g), 0);
+    // Two neighbouring values between nulls make a line.
+    c.g.SetYData(0, 5, 50.0f);
+    c.g.SetYData(0, 6, 60.0f);
+    c.g.Redraw();
+    EXPECT_GT(RedInGraph(c.g), 5);
+}
+
+TEST(Chart, CustomizeDialogReportsItsResult)
+{
+    PESGraph g;
+    int events = 0;
+    g.OnCustomizeDlg = [&] { ++events; };
+    PESGraph::SetCustomizeDialogHook([](PESGraph& c) {
+        c.SetMainTitle(QStringLiteral("New"));
+        return 1;
+    });
+    g.PEactions(chart::sgCustomize);
+    EXPECT_EQ(g.DialogResult(), 1);
+    EXPECT_EQ(g.MainTitle(), QStringLiteral("New"));
+    PESGraph::SetCustomizeDialogHook([](PESGraph&) { return 0; });
+    g.PEactions(chart::sgCustomize);
+    EXPECT_EQ(g.DialogResult(), 0);
+    EXPECT_EQ(events, 2);
+    PESGraph::SetCustomizeDialogHook({});
+}
+
+TEST(Chart, MultiAxesIndexMinusOneJoinsAllSubsetsOnOneAxis)
+{
+    PESGraph g;
+    g.SetSubsets(2);
+    g.SetMultiAxesSubsets(0, 1);
+    g.SetMultiAxesSubsets(1, 1);
+    EXPECT_EQ(g.State().AxisCount(), 2);
+    EXPECT_EQ(g.State().AxisOfSubset(1), 1);
+    g.SetMultiAxesSubsets(-1, 0);
+    EXPECT_EQ(g.State().AxisCount(), 1);
+    EXPECT_EQ(g.State().AxisOfSubset(1), 0);
+}
