@@ -14,8 +14,6 @@ void TfrmMain::btnPrintClick() {}
 
 void TfrmMain::PrinterSetup1Click() {}
 
-void TfrmMain::btnSetupClick() {}
-
 void TfrmMain::ComboBoxDeviceNameChange() {}
 
 void TfrmMain::DataCompare1Click() {}
