@@ -22,11 +22,7 @@ struct DirectoryRow {
     std::optional<TDateTime> start;  // nothing when the entry's date or time is not valid
 };
 
-// Number of sets: the entries before the first whose end offset is all zero bytes,
-// 15 when there is none. 0 for a block too short to hold the directory.
-int DirectoryCount(const std::vector<uint8_t>& block);
-
-// One row per set, in order. Empty for a block shorter than 256 bytes.
+// One row per set of the directory count, in order. Empty for a block shorter than 256 bytes.
 std::vector<DirectoryRow> ListDirectory(const std::vector<uint8_t>& block);
 
 }  // namespace setup

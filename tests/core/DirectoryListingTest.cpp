@@ -69,7 +69,6 @@ TEST(DirectoryListing, FifteenUsedEntriesFillEveryRow)
     ASSERT_EQ(rows.size(), 15u);
     for (const auto& r : rows)
         EXPECT_EQ(r.samples, "10");
-    EXPECT_EQ(DirectoryCount(Block(entries)), 15);
 }
 
 TEST(DirectoryListing, StartIsGivenOnlyForAValidDateAndTime)
@@ -91,7 +90,7 @@ TEST(DirectoryListing, ShortBlocksListNothingAndReadNothingBeyondThem)
     const std::vector<Entry> entries = {{1000}, {2000}};
     EXPECT_TRUE(ListDirectory(Block(entries, 192)).empty());
     EXPECT_TRUE(ListDirectory({}).empty());
-    EXPECT_EQ(DirectoryCount(Block(entries, 255)), 0);
+    EXPECT_TRUE(ListDirectory(Block(entries, 255)).empty());
     // 256 bytes (four packets) are enough for the directory.
     EXPECT_EQ(Samples(ListDirectory(Block(entries, 256))), (QStringList{"170", "250"}));
 }
