@@ -86,7 +86,7 @@ TEST_F(ComPortPeer, PollsAnsweredThroughReceiveEvents)
 TEST_F(ComPortPeer, SetupCommandsOneExchangeEach)
 {
     sim.setIntervalIndex(5);
-    sim.setMemoryImage(loggersim::buildImage({{loggersim::SetSpec{}}, -1, 0, false}));
+    sim.setMemoryImage(loggersim::buildImage({{loggersim::SetLayout{}}, -1, 0, false}));
     EXPECT_EQ(exchange(frame('I'), 3), hex("EF 05 FE"));
     EXPECT_EQ(exchange(frame('i', hex("0D 00")), 3), hex("EF 59 FE"));
     EXPECT_EQ(exchange(frame('I'), 3), hex("EF 0D FE"));
@@ -105,9 +105,9 @@ TEST_F(ComPortPeer, SetupCommandsOneExchangeEach)
 
 TEST_F(ComPortPeer, DownloadAtLineSpeedWithARefusedPacket)
 {
-    loggersim::ImageSpec spec;
-    spec.sets = {loggersim::SetSpec{30, 60, false, {}, loggersim::ValuePattern::Ramp, {}}};
-    const QByteArray memory = loggersim::buildImage(spec);  // 440 bytes: 7 packets
+    loggersim::MemoryLayout layout;
+    layout.sets = {loggersim::SetLayout{30, 60, false, {}, loggersim::ValuePattern::Ramp, {}}};
+    const QByteArray memory = loggersim::buildImage(layout);  // 440 bytes: 7 packets
     sim.setMemoryImage(memory);
     loggersim::Faults f;
     f.badSumBlocks = {4};
@@ -144,9 +144,9 @@ TEST_F(ComPortPeer, DownloadAtLineSpeedWithARefusedPacket)
 
 TEST_F(ComPortPeer, VanishedPortIsAnErrorOnTheProgramsSide)
 {
-    loggersim::ImageSpec spec;
-    spec.sets = {loggersim::SetSpec{}};
-    sim.setMemoryImage(loggersim::buildImage(spec));
+    loggersim::MemoryLayout layout;
+    layout.sets = {loggersim::SetLayout{}};
+    sim.setMemoryImage(loggersim::buildImage(layout));
     loggersim::Faults f;
     f.vanishAfterPackets = 1;
     sim.setFaults(f);

@@ -9,14 +9,14 @@ namespace {
 // 320 + 3 * 4 * 7 = 404 bytes: not a multiple of 64, so the last packet is padded.
 QByteArray oddSizedMemory()
 {
-    loggersim::ImageSpec spec;
+    loggersim::MemoryLayout layout;
     for (int i = 0; i < 3; ++i) {
-        loggersim::SetSpec s;
+        loggersim::SetLayout s;
         s.points = 7;
         s.pattern = loggersim::ValuePattern::Ramp;
-        spec.sets.push_back(s);
+        layout.sets.push_back(s);
     }
-    return loggersim::buildImage(spec);
+    return loggersim::buildImage(layout);
 }
 
 QByteArray dataOf(const std::vector<QByteArray>& packets)

@@ -34,9 +34,9 @@ loggersim::LiveState negativeFahrenheitRecording()
 
 QByteArray memoryWithTwoSets()
 {
-    loggersim::ImageSpec spec;
-    spec.sets = {loggersim::SetSpec{}, loggersim::SetSpec{}};
-    return loggersim::buildImage(spec);
+    loggersim::MemoryLayout layout;
+    layout.sets = {loggersim::SetLayout{}, loggersim::SetLayout{}};
+    return loggersim::buildImage(layout);
 }
 
 const std::vector<ExchangeCase>& cases()

@@ -11,11 +11,11 @@ namespace {
 
 QByteArray memoryOf(int bytes)
 {
-    loggersim::ImageSpec spec;
-    loggersim::SetSpec s;
+    loggersim::MemoryLayout layout;
+    loggersim::SetLayout s;
     s.points = (bytes - 320) / 4;
-    spec.sets.push_back(s);
-    return loggersim::buildImage(spec);
+    layout.sets.push_back(s);
+    return loggersim::buildImage(layout);
 }
 
 }  // namespace

@@ -31,11 +31,11 @@ TEST(SimMemory, IntervalCodes)
 
 TEST(SimMemory, DirectoryDescribesEverySet)
 {
-    ImageSpec spec;
-    spec.sets = {SetSpec{170, 1200, false, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)), ValuePattern::Ramp, {}},
-                 SetSpec{0, 60, true, {}, ValuePattern::Constant, {}},
-                 SetSpec{3, 300, true, {}, ValuePattern::OutOfRange, std::array<uint8_t, 6>{26, 0, 32, 24, 0, 0}}};
-    const QByteArray m = buildImage(spec);
+    MemoryLayout layout;
+    layout.sets = {SetLayout{170, 1200, false, QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)), ValuePattern::Ramp, {}},
+                 SetLayout{0, 60, true, {}, ValuePattern::Constant, {}},
+                 SetLayout{3, 300, true, {}, ValuePattern::OutOfRange, std::array<uint8_t, 6>{26, 0, 32, 24, 0, 0}}};
+    const QByteArray m = buildImage(layout);
     ASSERT_EQ(m.size(), 320 + 4 * 173);
     EXPECT_EQ(entryEndOffset(m, 0), 1000u);
     EXPECT_EQ(entryEndOffset(m, 1), 1000u) << "a set without points ends where it starts";
@@ -64,18 +64,18 @@ TEST(SimMemory, DirectoryDescribesEverySet)
 
 TEST(SimMemory, DamagedDirectories)
 {
-    ImageSpec spec;
-    spec.sets = {SetSpec{}, SetSpec{}};
-    spec.badEndSet = 1;
-    spec.garbageDirectory = true;
-    const QByteArray m = buildImage(spec);
+    MemoryLayout layout;
+    layout.sets = {SetLayout{}, SetLayout{}};
+    layout.badEndSet = 1;
+    layout.garbageDirectory = true;
+    const QByteArray m = buildImage(layout);
     EXPECT_EQ(entryEndOffset(m, 0), 720u);
     EXPECT_EQ(entryEndOffset(m, 1), uint32_t(m.size() + 1000)) << "end beyond the memory";
     for (int k = 2; k < 15; ++k)
         EXPECT_NE(entryEndOffset(m, k), 0u) << "entry " << k << " must count as a set";
 
-    EXPECT_EQ(buildImage(ImageSpec{}).size(), 320);
-    EXPECT_EQ(entryEndOffset(buildImage(ImageSpec{}), 0), 0u);
+    EXPECT_EQ(buildImage(MemoryLayout{}).size(), 320);
+    EXPECT_EQ(entryEndOffset(buildImage(MemoryLayout{}), 0), 0u);
 }
 
 TEST(SimMemory, CommandLineBuildsTheMemoryAndTheFaults)

@@ -58,12 +58,12 @@ std::pair<int16_t, int16_t> sampleFor(ValuePattern pattern, int i)
     return {0, 0};
 }
 
-QByteArray buildImage(const ImageSpec& spec)
+QByteArray buildImage(const MemoryLayout& layout)
 {
-    const int setCount = std::min<int>(int(spec.sets.size()), kMaxSets);
+    const int setCount = std::min<int>(int(layout.sets.size()), kMaxSets);
     qint64 size = kSamplesOffset;
     for (int k = 0; k < setCount; ++k)
-        size += qint64(std::max(0, spec.sets[size_t(k)].points)) * kSampleSize;
+        size += qint64(std::max(0, layout.sets[size_t(k)].points)) * kSampleSize;
 
     QByteArray image(int(size), '\0');
     const QByteArray tag("MX718 SIMULATED ");
@@ -72,7 +72,7 @@ QByteArray buildImage(const ImageSpec& spec)
     uint32_t offset = kSamplesOffset;
     QDateTime next = firstSetStart();
     for (int k = 0; k < setCount; ++k) {
-        const SetSpec& set = spec.sets[size_t(k)];
+        const SetLayout& set = layout.sets[size_t(k)];
         const int e = kDirectoryOffset + kDirectoryEntrySize * k;
         const QDateTime start = set.start.isValid() ? set.start : next;
         image[e] = char(k + 1);
@@ -96,11 +96,11 @@ QByteArray buildImage(const ImageSpec& spec)
             putLe16(image, int(offset) + kSampleSize * i + 2, uint16_t(second));
         }
         offset += uint32_t(points * kSampleSize);
-        putLe32(image, e + 12, k == spec.badEndSet ? uint32_t(size + spec.badEndBeyond) : offset);
+        putLe32(image, e + 12, k == layout.badEndSet ? uint32_t(size + layout.badEndBeyond) : offset);
         // The next set starts an hour after this one ended, so the sets never overlap in time.
         next = start.addSecs(qint64(points) * set.intervalSeconds + 3600);
     }
-    if (spec.garbageDirectory) {
+    if (layout.garbageDirectory) {
         for (int k = setCount; k < kMaxSets; ++k) {
             const int e = kDirectoryOffset + kDirectoryEntrySize * k;
             for (int i = 0; i < kDirectoryEntrySize; ++i)

@@ -28,7 +28,7 @@ enum class ValuePattern {
     OutOfRange,  // counts at and beyond the limits the PC replaces: -2001, -2000, 13700, 13701
 };
 
-struct SetSpec {
+struct SetLayout {
     int points = 100;
     int intervalSeconds = 60;  // written as the device's interval code
     bool fahrenheit = false;
@@ -39,8 +39,8 @@ struct SetSpec {
     std::optional<std::array<uint8_t, 6>> rawDate;
 };
 
-struct ImageSpec {
-    std::vector<SetSpec> sets;  // at most 15 are written to the directory
+struct MemoryLayout {
+    std::vector<SetLayout> sets;  // at most 15 are written to the directory
     // The end offset of this set points this many bytes beyond the end of the memory.
     int badEndSet = -1;
     int badEndBeyond = 1000;
@@ -52,8 +52,8 @@ struct ImageSpec {
 // The interval code the device writes for a sampling interval.
 uint16_t intervalCodeFor(int seconds);
 
-// The memory for `spec`. Its size is the end of the last set's samples (320 with no set).
-QByteArray buildImage(const ImageSpec& spec);
+// The memory for `layout`. Its size is the end of the last set's samples (320 with no set).
+QByteArray buildImage(const MemoryLayout& layout);
 
 // A memory image as stored in a collection file (*.718): the raw bytes. Empty optional and
 // `error` set when the file cannot be read.

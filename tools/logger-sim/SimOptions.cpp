@@ -73,13 +73,13 @@ T nth(const std::vector<T>& list, size_t i)
 
 }  // namespace
 
-ImageSpec defaultMemory()
+MemoryLayout defaultMemory()
 {
-    ImageSpec spec;
-    spec.sets = {SetSpec{240, 60, false, {}, ValuePattern::Wave, {}},
-                 SetSpec{96, 300, false, {}, ValuePattern::Wave, {}},
-                 SetSpec{48, 3600, true, {}, ValuePattern::Ramp, {}}};
-    return spec;
+    MemoryLayout layout;
+    layout.sets = {SetLayout{240, 60, false, {}, ValuePattern::Wave, {}},
+                 SetLayout{96, 300, false, {}, ValuePattern::Wave, {}},
+                 SetLayout{48, 3600, true, {}, ValuePattern::Ramp, {}}};
+    return layout;
 }
 
 bool parseArguments(const QStringList& arguments, SimConfig& config, QString* error, QString* help)
@@ -207,21 +207,21 @@ bool parseArguments(const QStringList& arguments, SimConfig& config, QString* er
                 if (patterns.empty())
                     throw Bad{QStringLiteral("--patterns needs at least one value")};
             }
-            ImageSpec spec;
+            MemoryLayout layout;
             for (int k = 0; k < sets; ++k) {
-                SetSpec s;
+                SetLayout s;
                 s.points = nth(points, size_t(k));
                 s.intervalSeconds = nth(intervals, size_t(k));
                 s.fahrenheit = nth(units, size_t(k));
                 s.pattern = nth(patterns, size_t(k));
-                spec.sets.push_back(s);
+                layout.sets.push_back(s);
             }
-            if (has("start") && !spec.sets.empty())
-                spec.sets.front().start = toDateTime(arg("start"), QStringLiteral("start"));
+            if (has("start") && !layout.sets.empty())
+                layout.sets.front().start = toDateTime(arg("start"), QStringLiteral("start"));
             if (has("bad-end"))
-                spec.badEndSet = toInt(arg("bad-end"), QStringLiteral("bad-end"), 0, kMaxSets - 1);
-            spec.garbageDirectory = has("garbage-directory");
-            config.memory = spec;
+                layout.badEndSet = toInt(arg("bad-end"), QStringLiteral("bad-end"), 0, kMaxSets - 1);
+            layout.garbageDirectory = has("garbage-directory");
+            config.memory = layout;
         } else {
             config.memory = defaultMemory();
         }

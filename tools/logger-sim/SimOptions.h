@@ -21,13 +21,13 @@ struct SimConfig {
     int intervalIndex = kDefaultIntervalIndex;
     int unit = 0;
     QString imageFile;               // takes the place of the generated memory
-    ImageSpec memory;
+    MemoryLayout memory;
     Faults faults;
     bool logFrames = false;          // print every received frame
 };
 
 // The memory mx718-sim starts with when no memory option is given: three sets.
-ImageSpec defaultMemory();
+MemoryLayout defaultMemory();
 
 // Parses the arguments (without the program name). False with `error` set on a bad option;
 // `help` set when the usage text was asked for.
