@@ -49,6 +49,10 @@ struct MemoryLayout {
     bool garbageDirectory = false;
 };
 
+// Earlier names of the two layouts, still used by some tests.
+using ImageSpec = MemoryLayout;
+using SetSpec = SetLayout;
+
 // The interval code the device writes for a sampling interval.
 uint16_t intervalCodeFor(int seconds);
 
