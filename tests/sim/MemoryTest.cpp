@@ -144,6 +144,8 @@ TEST(SimReader, CutsFramesLikeTheLogger)
         {"ef69fe00feef4dfe", {{K::Command, 'i'}, {K::Command, 'M'}}},
         {"ef4112feef4dfe", {{K::Junk, 0}, {K::Command, 'M'}}},  // EF 41 12 FE is no frame
         {"ef5101020304fe", {{K::Command, 'Q'}}},           // an unknown letter runs to FE
+        {"efef41fe", {{K::Junk, 0}, {K::Command, 'A'}}},  // a lone EF does not swallow the next frame
+        {"ef0241c103", {{K::Junk, 0}, {K::Framed, 'A'}}},
     };
     for (const Case& c : cases) {
         CommandReader reader;

@@ -1,5 +1,7 @@
 #include "CommandReader.h"
 
+#include <cctype>
+
 namespace loggersim {
 
 namespace {
@@ -64,7 +66,12 @@ std::vector<ReceivedFrame> CommandReader::feed(const QByteArray& bytes, Clock::t
         } else if (first == kStart) {
             if (m_buffer.size() < 2)
                 break;
-            const int n = parameterCount(m_buffer[1]);
+            const char letter = m_buffer[1];
+            const int n = parameterCount(letter);
+            if (n < 0 && !std::isalpha(uint8_t(letter))) {
+                dropOne();  // no command letter: this EF started nothing (it may be followed by a real frame)
+                continue;
+            }
             if (n < 0) {
                 const int end = m_buffer.indexOf(kEnd, 2);
                 if (end < 0) {
