@@ -53,6 +53,10 @@ public:
     // Receive event; empty detaches it. Attach and detach at any time.
     void SetOnRxChar(RxHandler handler);
     bool HasRxHandler() const;
+    // The handler sees every error first; setting the action to caAbort turns it into EAbort,
+    // leaving it at caNone raises the EComError. Errors of the receive notifier (a device
+    // that vanished) and exceptions out of OnRxChar end inside the event: an abort silently,
+    // anything else in the error box.
     void SetOnError(ErrorHandler handler);
 
     // One write of the whole buffer, not waiting for the bytes to leave. Returns bytes written.
