@@ -63,6 +63,7 @@ uint8_t LoggerRecording = 0;
 
 std::optional<QStringList> TfrmMain::PortListForTests;
 std::function<void(const QString&)> TfrmMain::OpenDocumentForTests;
+std::function<void()> TfrmMain::TerminateForTests;
 
 void FinalizeMainGlobals()
 {
@@ -394,15 +395,7 @@ void TfrmMain::FormShow()
 {
     DetermineDataFolder();
 
-    LcdWindow = new TfrmLCD(this);
-    LcdWindow->move(x() + 5, y() + height() - LcdWindow->height() - 30);
-    LcdWindow->show();
-
-    delete DigitImages;
-    DigitImages = new QList<QLabel*>();
-    delete SegmentImages;
-    SegmentImages = new QList<QLabel*>();
-    BuildLcdSegmentLists(*SegmentImages);
+    CreateLcdWindow();
 
     if (frmAbout) {
         frmAbout->Label4->setVisible(true);
@@ -507,5 +500,8 @@ void TfrmMain::Tile1Click()
 void TfrmMain::Exit1Click()
 {
     // Ends the message loop at once: no close question, no settings written.
-    QCoreApplication::exit(0);
+    if (TerminateForTests)
+        TerminateForTests();
+    else
+        QCoreApplication::exit(0);
 }

@@ -58,6 +58,8 @@ public:
     void DecodeLiveFrame(const uint8_t* payload);
     void RefreshLcd();
     void BuildLcdSegmentLists(QList<QLabel*>& list);
+    // Makes the LCD window near the lower left corner and collects its pictures.
+    void CreateLcdWindow();
 
     // ---- chart set-up and graph files (UMainChart.cpp) ----
     void CreateLoggerGraphWindow();
@@ -141,6 +143,8 @@ public:
     // opener of the help command.
     static std::optional<QStringList> PortListForTests;
     static std::function<void(const QString& path)> OpenDocumentForTests;
+    // Stands in for ending the message loop, which cannot be undone inside a test run.
+    static std::function<void()> TerminateForTests;
 
 protected:
     void showEvent(QShowEvent* e) override;

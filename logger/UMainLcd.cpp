@@ -10,6 +10,19 @@
 #include "ULCD.h"
 #include "core/LcdDecode.h"
 
+void TfrmMain::CreateLcdWindow()
+{
+    LcdWindow = new TfrmLCD(this);
+    LcdWindow->move(x() + 5, y() + height() - LcdWindow->height() - 30);
+    LcdWindow->show();
+
+    delete DigitImages;
+    DigitImages = new QList<QLabel*>();
+    delete SegmentImages;
+    SegmentImages = new QList<QLabel*>();
+    BuildLcdSegmentLists(*SegmentImages);
+}
+
 void TfrmMain::LoadDigitBitmaps()
 {
     for (int n = 0; n < 16; ++n) {

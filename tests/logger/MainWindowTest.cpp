@@ -1,0 +1,273 @@
+// The main window's frame, its settings at start and close, and its small commands.
+#include "MainFixture.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include "UAbout.h"
+#include "platform/ComPort.h"
+
+namespace {
+
+QStringList Texts(const QList<QAction*>& actions)
+{
+    QStringList out;
+    for (QAction* a : actions)
+        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+}  // namespace
+
+using MainWindowTest = MainFixture;
+
+TEST_F(MainWindowTest, MenuInItsOrderWithHiddenAndDisabledItems)
+{
+    TfrmMain& w = MakeMain();
+    const QList<QAction*> top = w.menuBar()->actions();
+    EXPECT_EQ(Texts(top), (QStringList{"&File", "&DataLogger", "&Setup", "&COM Port", "&Baudrate", "&View", "&Window",
+                                       "&Help", "Data Compare"}));
+    const struct {
+        const char* title;
+        bool visible;
+    } shown[] = {{"&COM Port", false}, {"&Baudrate", false}, {"Data Compare", false}, {"&DataLogger", true}, {"&View", true}};
+    for (const auto& s : shown) {
+        for (QAction* a : top) {
+            if (a->text() == QLatin1String(s.title)) {
+                EXPECT_EQ(a->isVisible(), s.visible) << s.title;
+            }
+        }
+    }
+    EXPECT_FALSE(w.COMPort1->menuAction()->isEnabled());
+
+    EXPECT_EQ(Texts(w.File1->actions()),
+              (QStringList{"&Open", "&Save", "-", "&Print", "&Printer Setup", "-", "E&xit"}));
+    EXPECT_EQ(Texts(w.COMPort1->actions()),
+              (QStringList{"Com1", "Com2", "Com3", "Com4", "Com5", "Com6", "Com7", "Com8"}));
+    for (QAction* a : w.COMPort1->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_EQ(Texts(w.Baudrate1->actions()), (QStringList{"9600", "19200", "38400", "57600"}));
+    EXPECT_TRUE(w.N192001->isChecked());
+    EXPECT_EQ(Texts(w.View1->actions()), (QStringList{"Real Time &Graph", "&LCD"}));
+    EXPECT_FALSE(w.RealTimeGraph1->isVisible());
+    EXPECT_TRUE(w.LCD1->isVisible());
+    EXPECT_EQ(Texts(w.Window1->actions()), (QStringList{"&Cascade", "&Tile"}));
+    EXPECT_EQ(Texts(w.Help1->actions()), (QStringList{"&Contents", "-", "&About MX718"}));
+}
+
+TEST_F(MainWindowTest, ToolbarStatusBarAndComponents)
+{
+    TfrmMain& w = MakeMain();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Korvane MX718"));
+    EXPECT_EQ(w.MdiArea->frameWidth(), 0);
+    EXPECT_EQ(w.Panel1->height(), 37);
+    const struct {
+        QToolButton* button;
+        int left, width;
+        const char* caption;
+        const char* hint;
+    } buttons[] = {
+        {w.btnOpen, 6, 35, "", "Open File"},
+        {w.btnSave, 41, 34, "", "Save To File"},
+        {w.btnPrint, 75, 35, "", "Print"},
+        {w.btnDataLogger, 110, 98, "Download", "Load Data"},
+        {w.btnSetup, 212, 113, "Logger Setup", "Setup Meter"},
+        {w.btnHelp, 332, 35, "", "Help"},
+    };
+    for (const auto& b : buttons) {
+        EXPECT_EQ(b.button->toolTip(), QLatin1String(b.hint));
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 3, b.width, 31)) << b.hint;
+        EXPECT_EQ(b.button->text(), QLatin1String(b.caption));
+        EXPECT_FALSE(b.button->icon().isNull()) << b.hint;
+        EXPECT_TRUE(b.button->autoRaise());
+    }
+    EXPECT_TRUE(w.ComboBoxDeviceName->isEditable());
+    EXPECT_EQ(w.ComboBoxDeviceName->geometry().topLeft(), QPoint(404, 5));
+    EXPECT_EQ(w.ComboBoxDeviceName->width(), 129);
+    // No port on the machine: the box keeps its text, and the port is named after it.
+    EXPECT_EQ(w.ComboBoxDeviceName->count(), 0);
+    EXPECT_EQ(w.ComboBoxDeviceName->currentText(), QStringLiteral("ComPort"));
+    EXPECT_EQ(w.Comm1->DeviceName(), QStringLiteral("ComPort"));
+
+    EXPECT_EQ(w.MainTimer->interval(), 500);
+    EXPECT_FALSE(w.MainTimer->isActive());
+    EXPECT_FALSE(w.Comm1->Active());
+    EXPECT_FALSE(w.Comm2->Active());
+    EXPECT_EQ(w.Comm1->BaudRate(), 19200);
+    EXPECT_TRUE(w.StatusPanels[0]->minimumWidth() >= 50 && w.StatusPanels[1]->minimumWidth() >= 50);
+    w.SetStatusPanel(1, QStringLiteral("On Connection"));
+    EXPECT_EQ(w.StatusPanelText(1), QStringLiteral("On Connection"));
+    EXPECT_EQ(DisplayDigits, (std::array<uint8_t, 7>{11, 11, 11, 11, 11, 11, 11}));
+    EXPECT_EQ(PreviousDigits, DisplayDigits);
+}
+
+TEST_F(MainWindowTest, PortListFillsTheBoxAndSelectsTheFirst)
+{
+    TfrmMain& w = MakeMain({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyS0")});
+    EXPECT_EQ(w.ComboBoxDeviceName->count(), 2);
+    EXPECT_EQ(w.ComboBoxDeviceName->currentIndex(), 0);
+    EXPECT_EQ(w.Comm1->DeviceName(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+TEST_F(MainWindowTest, SettingsAreReadAtCreation)
+{
+    const struct {
+        QByteArray file;
+        int port, scale;
+    } cases[] = {
+        {"[COM PORT]\r\n2\r\n[AutoScale]\r\n0\r\n", 2, 0},
+        {"[COM PORT]\r\n3\r\n", 3, 1},
+        {QByteArray(100, 'x') + "\r\n2\r\n[AutoScale]\r\n0\r\n", 0, 1},
+    };
+    for (const auto& c : cases) {
+        InitializeMainGlobals();
+        WriteSettings(c.file);
+        MakeMain();
+        EXPECT_EQ(PortIndex, c.port) << c.file.constData();
+        EXPECT_EQ(AutoScale, c.scale) << c.file.constData();
+        window.reset();
+    }
+    // Without a file the initial values stay.
+    InitializeMainGlobals();
+    QFile::remove(SettingsPath());
+    PortIndex = 4;
+    MakeMain();
+    EXPECT_EQ(PortIndex, 4);
+    EXPECT_EQ(AutoScale, 1);
+}
+
+TEST_F(MainWindowTest, ClosingWritesTheSettingsAndExitDoesNot)
+{
+    TfrmMain& w = MakeMain();
+    PortIndex = 3;
+    AutoScale = 0;
+    int terminated = 0;
+    TfrmMain::TerminateForTests = [&] { ++terminated; };
+    w.Exit1->trigger();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_FALSE(QFile::exists(SettingsPath()));
+
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(ReadSettings(), QByteArray("[COM PORT]\r\n3\r\n[AutoScale]\r\n0\r\n"));
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(MainWindowTest, ClosingWhenTheIniFolderCannotBeMadeTellsAndStillCloses)
+{
+    TfrmMain& w = MakeMain();
+    QFile blocker(ProgramFolder() + QStringLiteral("ini"));  // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("Cannot create ") + ProgramFolder() + QStringLiteral("ini/ directory.")});
+}
+
+TEST_F(MainWindowTest, AChildWindowThatRefusesKeepsTheProgramOpen)
+{
+    class Refusing : public QWidget {
+    public:
+        bool refuse = true;
+        void closeEvent(QCloseEvent* e) override { refuse ? e->ignore() : e->accept(); }
+    };
+    TfrmMain& w = MakeMain();
+    auto* child = new Refusing;
+    w.MdiArea->addSubWindow(child);
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(QFile::exists(SettingsPath()));
+    child->refuse = false;
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(QFile::exists(SettingsPath()));
+}
+
+TEST_F(MainWindowTest, AboutBoxIsMadeForEachShowingAndFreedAfter)
+{
+    TfrmMain& w = MakeMain();
+    for (int round = 0; round < 2; ++round) {
+        QPointer<TfrmAbout> seen;
+        bool okVisible = false;
+        QString status = QStringLiteral("?");
+        QTimer::singleShot(0, [&] {
+            seen = AboutBox;
+            ASSERT_TRUE(seen);
+            okVisible = seen->BitBtn1->isVisible();
+            status = seen->Label4->text();
+            seen->BitBtn1->click();
+        });
+        w.AboutMX7161Click();
+        EXPECT_TRUE(okVisible);
+        EXPECT_EQ(status, QString());
+        EXPECT_EQ(AboutBox, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(seen.isNull()) << "round " << round;
+    }
+}
+
+TEST_F(MainWindowTest, AboutBoxContent)
+{
+    TfrmAbout box;
+    EXPECT_EQ(box.windowTitle(), QStringLiteral("About Korvane for Temperature DataLogger"));
+    EXPECT_EQ(box.size(), QSize(351, 117));
+    EXPECT_EQ(box.Label3->text(), QStringLiteral("Korvane MX718"));
+    EXPECT_EQ(box.Label1->text(), QStringLiteral("Version:"));
+    EXPECT_FALSE(box.Label2->text().isEmpty());
+    EXPECT_EQ(box.BitBtn1->geometry(), QRect(246, 79, 92, 31));
+    EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(MainWindowTest, SplashClosesItselfAndClearsItsPointer)
+{
+    frmAbout = new TfrmAbout(nullptr);
+    QPointer<TfrmAbout> splash = frmAbout;
+    splash->show();
+    splash->close();
+    EXPECT_EQ(frmAbout, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+}
+
+TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgram)
+{
+    TfrmMain& w = MakeMain();
+    QStringList opened;
+    TfrmMain::OpenDocumentForTests = [&](const QString& path) { opened << path; };
+    w.Contents1->trigger();
+    w.btnHelp->click();
+    EXPECT_EQ(opened, (QStringList{ProgramFolder() + "MX718HELP.htm", ProgramFolder() + "MX718HELP.htm"}));
+}
+
+TEST_F(MainWindowTest, WindowMenuListsTheChildWindows)
+{
+    TfrmMain& w = MakeMain();
+    auto* a = new QWidget;
+    a->setWindowTitle(QStringLiteral("DataLogger"));
+    auto* b = new QWidget;
+    b->setWindowTitle(QStringLiteral("graph.ghf"));
+    w.MdiArea->addSubWindow(a);
+    w.MdiArea->addSubWindow(b);
+    emit w.Window1->aboutToShow();
+    EXPECT_EQ(Texts(w.Window1->actions()), (QStringList{"&Cascade", "&Tile", "-", "&1 DataLogger", "&2 graph.ghf"}));
+    emit w.Window1->aboutToShow();  // rebuilt, not appended to
+    EXPECT_EQ(w.Window1->actions().size(), 5);
+}
+
+TEST_F(MainWindowTest, WaitMillisecondsRunsEventsWhileItWaits)
+{
+    TfrmMain& w = MakeMain();
+    bool ran = false;
+    QTimer::singleShot(5, [&] { ran = true; });
+    const uint32_t start = platform::GetTickCount();
+    w.WaitMilliseconds(30);
+    EXPECT_TRUE(ran);
+    EXPECT_GT(platform::GetTickCount() - start, 30u);
+}
