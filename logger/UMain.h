@@ -53,6 +53,9 @@ public:
     void SendFramedCommand(TComPort& port, const uint8_t* frame, int count);
     void MainTimerTimer();
     void Comm1RxChar();
+    // The port search and the start of the link, run by FormShow.
+    void SearchLoggerPort();
+    void StartLiveLink();
 
     // ---- live display (UMainLcd.cpp) ----
     void DecodeLiveFrame(const uint8_t* payload);
@@ -164,8 +167,6 @@ private:
     QList<QAction*> m_windowListActions;
 
     // ---- logger link ----
-    void SearchLoggerPort();
-    void StartLiveLink();
     void Comm1Error(TComErrorAction& action);
     void Comm2Error(TComErrorAction& action);
 
