@@ -14,6 +14,11 @@ int LinesPerPage(int pageHeight, int pitch)
     return tens > 0 ? tens : std::max(1, fit);
 }
 
+int LinesPerPageBelowTopLine(int pageHeight, int pitch)
+{
+    return LinesPerPage(pageHeight - std::max(0, pitch), pitch);
+}
+
 QString LineText(const QStringList& cells)
 {
     static const QString gap(6, QLatin1Char(' '));

@@ -14,6 +14,10 @@ int LinePitch(int textHeight);
 // as many as fit, and never less than one, so every row is still printed.
 int LinesPerPage(int pageHeight, int pitch);
 
+// Lines per page when the first line sits one pitch below the top: the last line of a
+// page must end on the page, so the line that would start at the bottom edge is left out.
+int LinesPerPageBelowTopLine(int pageHeight, int pitch);
+
 // The printed text of one grid row.
 QString LineText(const QStringList& cells);
 

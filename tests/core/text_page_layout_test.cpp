@@ -44,3 +44,25 @@ TEST(TextPageLayout, PagesBreakEverySixtyRowsWithoutRepeatingTheHeader)
     EXPECT_EQ(row60.y, H);
     EXPECT_FALSE(PlaceLine(61, L, H).newPageBefore);
 }
+
+// Line i of a page spans (i + 1) pitches to (i + 2) pitches from the top.
+TEST(TextPageLayout, TheLastLineOfAPageEndsOnThePage)
+{
+    struct Case {
+        int pageHeight, pitch, expected;
+    } cases[] = {
+        {6000, 100, 50},   // a 60th line would start at the bottom edge
+        {6100, 100, 60},   // it ends exactly on the edge
+        {6550, 100, 60},
+        {650, 100, 5},
+        {150, 100, 1},     // nothing fits whole: still one a page
+        {6000, 0, 1},
+    };
+    for (const auto& c : cases) {
+        const int l = LinesPerPageBelowTopLine(c.pageHeight, c.pitch);
+        EXPECT_EQ(l, c.expected) << c.pageHeight << "/" << c.pitch;
+        if (c.pitch > 0 && c.pageHeight >= 2 * c.pitch) {
+            EXPECT_LE(PlaceLine(l - 1, l, c.pitch).y + c.pitch, c.pageHeight);
+        }
+    }
+}

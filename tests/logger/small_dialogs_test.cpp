@@ -1,0 +1,100 @@
+// The print chooser, the Y range dialog and the annotation text dialog: their buttons
+// close them with the right modal results, and tests can answer them without a loop.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "UAnnoEdit.h"
+#include "UPrintOption.h"
+#include "USetupScale.h"
+
+namespace {
+
+// Clicks `button` once the dialog's own loop runs, and returns what ShowModal gave.
+template <typename Form>
+int ClickInLoop(Form& form, QPushButton* button)
+{
+    QTimer::singleShot(0, button, &QPushButton::click);
+    return form.ShowModal();
+}
+
+TEST(PrintOption, EachButtonClosesWithItsResult)
+{
+    const struct {
+        QPushButton* TfrmPrintOption::*button;
+        const char* caption;
+        int result;
+    } cases[] = {
+        {&TfrmPrintOption::Button1, "Print Graph", 1},
+        {&TfrmPrintOption::Button2, "Print Text", 3},
+        {&TfrmPrintOption::Button3, "Cancel", 2},
+    };
+    for (const auto& c : cases) {
+        TfrmPrintOption form;
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Print Option"));
+        EXPECT_EQ((form.*c.button)->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(ClickInLoop(form, form.*c.button), c.result) << c.caption;
+    }
+}
+
+TEST(PrintOption, ClosingTheWindowIsCancelAndThePicturesAreDrawn)
+{
+    TfrmPrintOption form;
+    QTimer::singleShot(0, &form, &QDialog::reject);
+    EXPECT_EQ(form.ShowModal(), TfrmPrintOption::mrCancel);
+    ASSERT_FALSE(form.Image1->pixmap().isNull());
+    EXPECT_EQ(form.Image1->pixmap().size(), QSize(144, 79));
+    EXPECT_EQ(form.Image2->pixmap().size(), QSize(121, 73));
+    // Not blank: the chart picture carries its red line.
+    const QImage chart = form.Image1->pixmap().toImage();
+    bool red = false;
+    for (int y = 0; y < chart.height() && !red; ++y)
+        for (int x = 0; x < chart.width() && !red; ++x)
+            red = qRed(chart.pixel(x, y)) > 200 && qGreen(chart.pixel(x, y)) < 80 && qBlue(chart.pixel(x, y)) < 80;
+    EXPECT_TRUE(red);
+}
+
+TEST(SetupScale, LayoutAndButtons)
+{
+    TfrmSetupScale form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Y Axis Maximum And Minimum Scale Setup"));
+    EXPECT_EQ(form.size(), QSize(309, 215));
+    EXPECT_TRUE(form.chkSave->isChecked());
+    EXPECT_EQ(form.chkSave->text(), QStringLiteral("Save this setting "));
+    EXPECT_EQ(form.edtT1Min->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
+    EXPECT_EQ(form.edtT2Max->parentWidget()->objectName(), QStringLiteral("GroupBox3"));
+    EXPECT_EQ(ClickInLoop(form, form.BitBtn1), TfrmSetupScale::mrOk);
+    EXPECT_EQ(ClickInLoop(form, form.BitBtn2), TfrmSetupScale::mrCancel);
+    QTimer::singleShot(0, &form, &QDialog::reject);
+    EXPECT_EQ(form.ShowModal(), TfrmSetupScale::mrCancel);
+}
+
+TEST(AnnoEdit, TextAndButtons)
+{
+    TfrmAnnoEdit form;
+    EXPECT_TRUE(form.windowTitle().isEmpty());
+    EXPECT_TRUE(form.Edit1->text().isEmpty());
+    QTimer::singleShot(0, form.Edit1, [&form] { form.Edit1->setText(QStringLiteral("door open")); });
+    EXPECT_EQ(ClickInLoop(form, form.BitBtn1), TfrmAnnoEdit::mrOk);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("door open"));
+    EXPECT_EQ(ClickInLoop(form, form.BitBtn2), TfrmAnnoEdit::mrCancel);
+}
+
+TEST(SmallDialogs, TheTestSeamAnswersWithoutShowing)
+{
+    TfrmAnnoEdit::AnswerForTests = [](TfrmAnnoEdit& f) {
+        f.Edit1->setText(QStringLiteral("peak"));
+        return TfrmAnnoEdit::mrOk;
+    };
+    TfrmAnnoEdit form;
+    EXPECT_EQ(form.ShowModal(), TfrmAnnoEdit::mrOk);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("peak"));
+    EXPECT_FALSE(form.isVisible());
+    TfrmAnnoEdit::AnswerForTests = nullptr;
+}
+
+}  // namespace
