@@ -1,4 +1,5 @@
 #include "UAbout.h"
+#include "VersionInfo.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -60,6 +61,10 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
     // ---- version label: the version component attaches here ----
+    VersionInfo1 = new TVersionInfo(this);
+    VersionInfo1->SetFileVersionLabel(Label2);
+    VersionInfo1->Loaded();
+    Label2->adjustSize();
 }
 
 TfrmAbout::~TfrmAbout()

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPushButton;
+class TVersionInfo;
 
 class TfrmAbout : public QDialog {
     Q_OBJECT
@@ -26,6 +27,7 @@ public:
     // The version component takes Label2 as its file-version label and writes the running
     // program's file version into it; until it is attached, Label2 keeps the stored text.
     static constexpr const char* StoredVersionText = "6.0.10.161";
+    TVersionInfo* VersionInfo1 = nullptr;
 
     void done(int result) override;
 
