@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include "Artwork.h"
@@ -91,6 +92,17 @@ void TfrmAbout::done(int result)
 {
     QDialog::done(result);
     FormClose();
+}
+
+void TfrmAbout::showEvent(QShowEvent* e)
+{
+    if (!m_placed) {
+        m_placed = true;
+        const QScreen* s = screen();
+        if (s)
+            move(s->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(e);
 }
 
 void TfrmAbout::closeEvent(QCloseEvent* e)

@@ -33,7 +33,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool m_closed = false;
+    bool m_placed = false;
 };

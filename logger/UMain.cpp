@@ -400,6 +400,7 @@ void TfrmMain::FormShow()
     if (frmAbout) {
         frmAbout->Label4->setVisible(true);
         frmAbout->Label4->setText(QStringLiteral("Initializing COM Port ..."));
+        frmAbout->raise();  // stays in front of the main window while the search runs
         frmAbout->repaint();
     }
 
