@@ -47,6 +47,11 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFont(bold);
     Label1->move(10, 90);
+    // The version stands at x 89; a wider font than the design's must not run into it.
+    while (Label1->sizeHint().width() > 89 - 10 - 4 && bold.pixelSize() > 10) {
+        bold.setPixelSize(bold.pixelSize() - 1);
+        Label1->setFont(bold);
+    }
     Label1->adjustSize();
 
     Label2 = new QLabel(QString::fromLatin1(StoredVersionText), this);

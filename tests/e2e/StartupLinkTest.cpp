@@ -218,3 +218,25 @@ TEST_F(StartupLinkTest, NoLoggerAnsweringTakesThePortFromTheSettings)
         window.reset();
     }
 }
+
+TEST_F(StartupLinkTest, ClosingTheMainWindowEndsTheProgramWhileTheLcdWindowIsOpen)
+{
+    TfrmMain& w = Start({sim.devicePath()});
+    ASSERT_TRUE(LcdWindow);
+    EXPECT_EQ(DataFolder, platform::DocumentsFolder().value() + QStringLiteral("/MX718/"));
+    bool closed = false;
+    QTimer::singleShot(300, [&] { closed = w.close(); });
+    // Ends the loop only when nothing else does, so a hanging close fails instead of blocking.
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(5000);
+    QApplication::exec();
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(ReadSettings(), QByteArray("[COM PORT]\r\n0\r\n[AutoScale]\r\n1\r\n"));
+}
