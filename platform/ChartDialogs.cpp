@@ -7,12 +7,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPrintDialog>
+#include <QComboBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ChartLineStyle.h"
 #include "platform/ChartImpl.h"
+#include "platform/Printer.h"
 
 namespace {
 
@@ -66,6 +68,26 @@ void PESGraph::Impl::RunCustomizeDialog()
     }
     outer->addWidget(subsetBox);
 
+    // Line and grid styles. A subset's line type keeps its own code while the user leaves
+    // the style it shows as it is.
+    auto* styleBox = new QGroupBox(QStringLiteral("Lines and grid"), &dlg);
+    auto* styleForm = new QFormLayout(styleBox);
+    const QStringList lineStyles = {QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot"),
+                                    QStringLiteral("Dash dot"), QStringLiteral("Dash dot dot")};
+    std::vector<QComboBox*> lineCombos;
+    for (int sub = 0; sub < s.subsets; ++sub) {
+        auto* combo = new QComboBox(styleBox);
+        combo->addItems(lineStyles);
+        combo->setCurrentIndex(chart::LineStyleIndex(q->SubsetLineTypes(sub)));
+        lineCombos.push_back(combo);
+        styleForm->addRow(QStringLiteral("Line of subset %1").arg(sub + 1), combo);
+    }
+    auto* gridCombo = new QComboBox(styleBox);
+    gridCombo->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot")});
+    gridCombo->setCurrentIndex(s.gridStyle >= 0 && s.gridStyle <= 2 ? s.gridStyle : 0);
+    styleForm->addRow(QStringLiteral("Grid"), gridCombo);
+    outer->addWidget(styleBox);
+
     struct AxisRow {
         QCheckBox* manual;
         QDoubleSpinBox* min;
@@ -111,7 +133,11 @@ void PESGraph::Impl::RunCustomizeDialog()
     for (int sub = 0; sub < int(labels.size()); ++sub) {
         q->SetSubsetLabels(sub, labels[size_t(sub)]->text());
         q->SetSubsetColors(sub, colors[size_t(sub)]);
+        const int chosen = lineCombos[size_t(sub)]->currentIndex();
+        if (chosen != chart::LineStyleIndex(q->SubsetLineTypes(sub)))
+            q->SetSubsetLineTypes(sub, chosen);
     }
+    s.gridStyle = gridCombo->currentIndex();
     for (size_t k = 0; k < axes.size(); ++k) {
         chart::AxisScale& a = s.yAxes[k];
         a.control = axes[k].manual->isChecked() ? chart::sgManualMinAndMax : chart::sgAutoScale;
@@ -126,17 +152,31 @@ void PESGraph::Impl::RunPrintDialog()
 {
     QPrinter printer;   // screen resolution: fonts keep their size with toPainter
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPrintDialog dlg(&printer, q);
-    if (dlg.exec() != QDialog::Accepted)
+    if (!platform::ExecutePrintDialog(q, printer))
         return;
 
     // Monochrome printing: every subset in black, told apart by its dash pattern.
     std::vector<QPen> pens;
+    struct AxisLook {
+        QCPAxis* axis;
+        QColor tickLabel, label;
+        QPen base, tick, subTick;
+    };
+    std::vector<AxisLook> axisLooks;
     if (s.printStyleControl == chart::sgPrintDefaultMono) {
         const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
         for (size_t i = 0; i < graphs.size(); ++i) {
             pens.push_back(graphs[i]->pen());
             graphs[i]->setPen(QPen(Qt::black, 1, styles[i % 4]));
+        }
+        // Axes that carry one subset wear its colour on screen; on paper they are black too.
+        for (QCPAxis* a : plot->axisRect()->axes()) {
+            axisLooks.push_back({a, a->tickLabelColor(), a->labelColor(), a->basePen(), a->tickPen(), a->subTickPen()});
+            a->setTickLabelColor(Qt::black);
+            a->setLabelColor(Qt::black);
+            a->setBasePen(QPen(Qt::black, 1));
+            a->setTickPen(QPen(Qt::black, 1));
+            a->setSubTickPen(QPen(Qt::black, 1));
         }
     }
     QCPPainter painter(&printer);
@@ -145,4 +185,11 @@ void PESGraph::Impl::RunPrintDialog()
     painter.end();
     for (size_t i = 0; i < pens.size(); ++i)
         graphs[i]->setPen(pens[i]);
+    for (const AxisLook& look : axisLooks) {
+        look.axis->setTickLabelColor(look.tickLabel);
+        look.axis->setLabelColor(look.label);
+        look.axis->setBasePen(look.base);
+        look.axis->setTickPen(look.tick);
+        look.axis->setSubTickPen(look.subTick);
+    }
 }

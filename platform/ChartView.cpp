@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "core/Statistics.h"
+#include "core/ChartLineStyle.h"
 #include "platform/ChartImpl.h"
 
 namespace {
@@ -136,7 +137,9 @@ void PESGraph::Impl::Rebuild()
         }
         QCPGraph* g = graphs[size_t(sub)];
         const uint32_t argb = sub < int(s.subsetColors.size()) ? s.subsetColors[size_t(sub)] : PEargb(255, 0, 0, 0);
-        g->setPen(QPen(ToColor(argb), 1));
+        const int lineType = sub < int(s.subsetLineTypes.size()) ? s.subsetLineTypes[size_t(sub)] : 0;
+        const Qt::PenStyle lineStyles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        g->setPen(QPen(ToColor(argb), 1, lineStyles[chart::LineStyleIndex(lineType)]));
         g->setName(sub < int(s.subsetLabels.size()) ? s.subsetLabels[size_t(sub)] : QString());
     }
     plot->legend->setVisible(s.subsets > 0 && !s.subsetLabels.empty());
