@@ -133,12 +133,7 @@ void TfrmMain::SearchLoggerPort()
 void TfrmMain::StartLiveLink()
 {
     CloseQuietly(*Comm1);
-    Comm1->SetOnRxChar([this] {
-        try {
-            Comm1RxChar();
-        } catch (const EAbort&) {
-        }
-    });
+    Comm1->SetOnRxChar([this] { Run(&TfrmMain::Comm1RxChar); });
     WaitMilliseconds(500);
     try {
         Comm1->SetActive(true);
