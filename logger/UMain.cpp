@@ -200,6 +200,11 @@ void TfrmMain::BuildMenu()
         ComGroup->addAction(a);
         ComItems[k] = a;
     }
+    static constexpr void (TfrmMain::*comHandlers[8])() = {&TfrmMain::Com11Click, &TfrmMain::Com21Click,
+        &TfrmMain::Com31Click, &TfrmMain::Com41Click, &TfrmMain::Com51Click, &TfrmMain::Com61Click,
+        &TfrmMain::Com71Click, &TfrmMain::Com81Click};
+    for (int k = 0; k < 8; ++k)
+        connect(ComItems[k], &QAction::triggered, this, [this, k] { Run(comHandlers[k]); });
     COMPort1->menuAction()->setVisible(false);
     COMPort1->menuAction()->setEnabled(false);
 
@@ -219,6 +224,10 @@ void TfrmMain::BuildMenu()
     N384001 = baud(QStringLiteral("N384001"), QStringLiteral("38400"));
     N576001 = baud(QStringLiteral("N576001"), QStringLiteral("57600"));
     N192001->setChecked(true);
+    connect(N96001, &QAction::triggered, this, [this] { Run(&TfrmMain::N96001Click); });
+    connect(N192001, &QAction::triggered, this, [this] { Run(&TfrmMain::N192001Click); });
+    connect(N384001, &QAction::triggered, this, [this] { Run(&TfrmMain::N384001Click); });
+    connect(N576001, &QAction::triggered, this, [this] { Run(&TfrmMain::N576001Click); });
     Baudrate1->menuAction()->setVisible(false);
 
     View1 = bar->addMenu(QStringLiteral("&View"));

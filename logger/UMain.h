@@ -83,6 +83,19 @@ public:
 
     // ---- port and baud-rate menus (UMainPorts.cpp) ----
     void ComboBoxDeviceNameChange();
+    void N96001Click();
+    void N192001Click();
+    void N384001Click();
+    void N576001Click();
+    void Com11Click();
+    void Com21Click();
+    void Com31Click();
+    void Com41Click();
+    void Com51Click();
+    void Com61Click();
+    void Com71Click();
+    void Com81Click();
+    void SwitchComPort(int32_t index);
 
     // ---- compare window (UMainCompare.cpp) ----
     void DataCompare1Click();
@@ -184,6 +197,13 @@ private:
     // ---- set-up dialog ----
 
     // ---- port and baud-rate menus ----
+    void ChangeBaudRate(QAction* entry, int rate, bool pause, void (TfrmMain::*again)());
+    void ComEntryClick(int n);
+    bool DeferWhileBusy(const uint8_t& flag, void (TfrmMain::*again)());
+    void AttachLiveReceiver();
+    bool m_deviceChangeDeferred = false;
+    QAction* m_baudChecked = nullptr;  // the entry that holds the check mark
+    QAction* m_comChecked = nullptr;
 
     // ---- compare window ----
 };

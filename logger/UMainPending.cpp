@@ -14,6 +14,4 @@ void TfrmMain::btnPrintClick() {}
 
 void TfrmMain::PrinterSetup1Click() {}
 
-void TfrmMain::ComboBoxDeviceNameChange() {}
-
 void TfrmMain::DataCompare1Click() {}

@@ -1,0 +1,106 @@
+// Two simulated loggers on two terminals: the user picks the other one in the port box
+// while the live link runs on the first.
+#include "logger/MainFixture.h"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Simulator.h"
+#include "platform/ComPort.h"
+
+namespace {
+
+class PortSwitchTest : public MainFixture {
+protected:
+    void SetUp() override
+    {
+        MainFixture::SetUp();
+        ASSERT_TRUE(runtimeDir.isValid());
+        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+        QString error;
+        for (auto* s : {&first, &second}) {
+            s->setPacing(false);
+            s->setLinkName(s == &first ? QStringLiteral("mx718-first") : QStringLiteral("mx718-second"));
+            ASSERT_TRUE(s->start(&error)) << error.toStdString();
+        }
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        first.stop();
+        second.stop();
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+        MainFixture::TearDown();
+    }
+
+    static int Polls(const loggersim::Simulator& s)
+    {
+        int n = 0;
+        for (const auto& f : s.receivedFrames())
+            n += f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == 'A';
+        return n;
+    }
+
+    QTemporaryDir runtimeDir;
+    loggersim::Simulator first;
+    loggersim::Simulator second;
+
+private:
+    QByteArray m_oldRuntime;
+};
+
+}  // namespace
+
+TEST_F(PortSwitchTest, PollMovesToThePickedPortAndTheStatusFollowsTheLink)
+{
+    struct Case {
+        const char* what;
+        bool secondAnswers;
+    };
+    for (const Case c : {Case{"silent second logger", false}, Case{"answering second logger", true}}) {
+        SCOPED_TRACE(c.what);
+        second.setSwitchedOff(!c.secondAnswers);
+        TfrmMain& w = MakeMain({first.linkPath(), second.linkPath()});
+        w.CreateLcdWindow();
+        w.SearchLoggerPort();
+        ASSERT_EQ(LoggerConnected, 1);
+        ASSERT_EQ(w.Comm1->DeviceName(), first.linkPath());
+        w.StartLiveLink();
+        w.MainTimer->start();
+        ASSERT_TRUE(WaitUntil([&] { return Polls(first) >= 1; }));
+
+        w.ComboBoxDeviceName->setCurrentIndex(1);
+        emit w.ComboBoxDeviceName->activated(1);
+        EXPECT_EQ(w.Comm1->DeviceName(), second.linkPath());
+        EXPECT_EQ(PortIndex, 1);
+        // A poll written just before the change may still be on its way to the first logger.
+        platform::WaitMilliseconds(100);
+        first.clearLog();
+
+        ASSERT_TRUE(WaitUntil([&] { return Polls(second) >= 2; }));
+        if (!c.secondAnswers) {
+            ASSERT_TRUE(WaitUntil([&] { return LoggerConnected == 0; }));
+            EXPECT_EQ(w.StatusPanelText(0), second.linkPath());
+            EXPECT_EQ(w.StatusPanelText(1), QStringLiteral("Off Connection"));
+        } else {
+            // More than three ticks: the link never counted as lost, so the status was
+            // never written again.
+            platform::WaitMilliseconds(2000);
+            EXPECT_EQ(LoggerConnected, 1);
+            EXPECT_EQ(w.StatusPanelText(0), first.linkPath());
+            EXPECT_EQ(w.StatusPanelText(1), QStringLiteral("On Connection"));
+        }
+        EXPECT_EQ(Polls(first), 0);
+        EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+
+        w.MainTimer->stop();
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(ReadSettings(), QByteArray("[COM PORT]\r\n1\r\n[AutoScale]\r\n1\r\n"));
+        window.reset();
+        frmMain = nullptr;
+        InitializeMainGlobals();
+    }
+}
