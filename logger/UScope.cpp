@@ -1,0 +1,86 @@
+#include "UScope.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include "platform/Dialogs.h"
+
+TfrmScope* frmScope = nullptr;
+std::function<int(TfrmScope&)> TfrmScope::AnswerForTests;
+
+TfrmScope::TfrmScope(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowStaysOnTopHint) {
+    setWindowTitle(QStringLiteral("Print Range"));
+    resize(337, 134);
+    QFont f = font();
+    f.setFamily(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(11);
+    setFont(f);
+
+    lblBytesReceived = new QLabel(this);
+    lblBytesReceived->setGeometry(113, 14, 88, 19);
+    lblTotalBytes = new QLabel(this);
+    lblTotalBytes->setGeometry(114, 43, 88, 19);
+
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setGeometry(4, 10, 238, 62);
+    radAll = new QRadioButton(QStringLiteral("&All"), GroupBox1);
+    radAll->setGeometry(13, 8, 129, 25);
+    radAll->setChecked(true);
+    radNo = new QRadioButton(QStringLiteral("&Select"), GroupBox1);
+    radNo->setGeometry(13, 32, 65, 25);
+    Label1 = new QLabel(QStringLiteral("&from"), GroupBox1);
+    Label1->move(78, 35);
+    edtSelFrom = new QLineEdit(GroupBox1);
+    edtSelFrom->setGeometry(105, 30, 49, 21);
+    Label1->setBuddy(edtSelFrom);
+    Label2 = new QLabel(QStringLiteral("&to"), GroupBox1);
+    Label2->move(158, 36);
+    edtSelTo = new QLineEdit(GroupBox1);
+    edtSelTo->setGeometry(174, 30, 56, 21);
+    Label2->setBuddy(edtSelTo);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setGeometry(248, 16, 73, 25);
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    BitBtn2->setGeometry(248, 48, 73, 25);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrCancel); });
+
+    Progress1 = new QProgressBar(this);
+    Progress1->setGeometry(0, 77, 321, 17);
+    Progress1->setRange(0, 100);
+    Progress1->setValue(0);
+    Progress1->setTextVisible(false);
+    SText1 = new QLabel(QStringLiteral("bytes received"), this);
+    SText1->setGeometry(17, 16, 73, 17);
+    SText2 = new QLabel(QStringLiteral("total bytes"), this);
+    SText2->setGeometry(16, 43, 52, 17);
+
+    // Each use makes visible what it needs.
+    for (QWidget* w : std::initializer_list<QWidget*>{lblBytesReceived, lblTotalBytes, GroupBox1, BitBtn1, BitBtn2,
+                                                      Progress1, SText1, SText2})
+        w->setVisible(false);
+}
+
+TfrmScope::~TfrmScope() = default;
+
+void TfrmScope::ButtonPressed(int result) {
+    m_modalResult = result;
+    if (isModal() && result != 0) done(result);
+}
+
+int TfrmScope::ShowModal() {
+    m_modalResult = 0;
+    if (AnswerForTests) return m_modalResult = AnswerForTests(*this);
+    const int r = exec();
+    m_modalResult = r == QDialog::Rejected ? int(platform::mrCancel) : r;
+    return m_modalResult;
+}
