@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Conversions.h"
+#include "core/DataSetStore.h"
 
 class TComPort;
 class TfrmAbout;
@@ -69,6 +70,13 @@ public:
 
     // ---- memory download (UMainDownload.cpp) ----
     void btnDataLoggerClick();
+    // Parses ImageBytes (ImageSize, DataSetCount set by the caller) into the data-set store
+    // and lists the sets in the "DataLogger" window; returns a DownloadResult.
+    int ParseMemoryImage();
+    // Shows data set n (from 0) in the "DataLogger" window.
+    void ShowDataSet(int n);
+    // True from the start to the end of a download command.
+    bool DownloadRunning() const { return m_downloadRunning; }
 
     // ---- collection and single data-set files (UMainFiles.cpp) ----
     void btnOpenClick();
@@ -189,6 +197,12 @@ private:
     // ---- chart set-up and graph files ----
 
     // ---- memory download ----
+    int DownloadDataSets();
+    void PrepareDownloadPort();
+    int ReceiveMemoryImage();
+    void ShowDownloadProgress(int max);
+    void EndDownload();
+    bool m_downloadRunning = false;
 
     // ---- collection and single data-set files ----
 
@@ -235,6 +249,23 @@ extern std::array<uint8_t, 7> DisplayDigits;
 extern std::array<uint8_t, 7> PreviousDigits;
 extern uint16_t LiveUnit;
 extern uint8_t LoggerRecording;
+
+// ---- memory download: the image being parsed and the data-set store ----
+extern std::vector<uint8_t> ImageBytes;  // filled by a caller, parsed, then emptied
+extern int32_t ImageSize;                // bytes the directory may address
+extern int32_t DataSetCount;             // sets by the directory count
+extern DataSetStore DataSets;            // the parsed recordings; the names below are its vectors
+extern std::vector<float>& SampleValues;
+extern std::vector<double>& SampleTimes;
+extern std::vector<TDateTime>& SetStartTimes;
+extern std::vector<int>& SetIntervals;
+extern std::vector<int>& SetPointCounts;
+extern std::vector<uint8_t>& SetUnitFlags;
+extern std::vector<int>& SetStartOffsets;
+// The temporary copy of the last downloaded or opened image: temp/DataSetsTemp.tmp in
+// DataFolder, or beside the program when DataFolder is empty.
+QString TempImageFile();
+QString TempImageFolder();
 
 // Puts the globals above back to their initial values (the program's start; tests use it
 // between cases). FinalizeMainGlobals frees what the globals own.

@@ -1,0 +1,320 @@
+// The memory download: the logger's whole memory over Comm2 into the data-set store, the
+// temporary copy of the image, and set 1 shown in the "DataLogger" window.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "UErr.h"
+#include "UGraph.h"
+#include "UMain.h"
+#include "UScope.h"
+#include "core/DataSetList.h"
+#include "core/DumpTransfer.h"
+#include "core/LiveFrame.h"
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Tick.h"
+
+std::vector<uint8_t> ImageBytes;
+int32_t ImageSize = 0;
+int32_t DataSetCount = 0;
+DataSetStore DataSets;
+std::vector<float>& SampleValues = DataSets.SampleValues;
+std::vector<double>& SampleTimes = DataSets.SampleTimes;
+std::vector<TDateTime>& SetStartTimes = DataSets.SetStartTimes;
+std::vector<int>& SetIntervals = DataSets.SetIntervals;
+std::vector<int>& SetPointCounts = DataSets.SetPointCounts;
+std::vector<uint8_t>& SetUnitFlags = DataSets.SetUnitFlags;
+std::vector<int>& SetStartOffsets = DataSets.SetStartOffsets;
+
+QString TempImageFolder() {
+    const QString base = DataFolder.isEmpty() ? platform::ProgramFolder() : DataFolder;
+    return base + QStringLiteral("temp/");
+}
+
+QString TempImageFile() { return TempImageFolder() + QStringLiteral("DataSetsTemp.tmp"); }
+
+namespace {
+
+// The temporary folder could not be made: its path is the whole message.
+struct ETempFolder : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Waits while flag is set, at most ms, without processing events.
+void WaitWhileBusy(const uint8_t& flag, uint32_t ms) {
+    const uint32_t start = platform::GetTickCount();
+    while (flag && platform::GetTickCount() - start < ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Send(TComPort& port, char letter) { port.WriteString(liveframe::CommandFrame(letter)); }
+
+// Refuses to close the "DataLogger" window while a download needs it.
+class KeepOpen : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close) return false;
+        e->ignore();
+        return true;
+    }
+};
+
+}  // namespace
+
+// While a download runs it owns the port and the "DataLogger" window: the commands that
+// would take them away are disabled, and the window refuses to close.
+class DownloadGuard {
+public:
+    explicit DownloadGuard(TfrmMain* m) : m_main(m) {
+        m_controls = {m->btnDataLogger, m->btnSetup, m->ComboBoxDeviceName};
+        m_actions = {m->DataLogger1, m->Option1, m->COMPort1 ? m->COMPort1->menuAction() : nullptr,
+                     m->Baudrate1 ? m->Baudrate1->menuAction() : nullptr};
+        for (QWidget* w : m_controls)
+            if (w) m_controlStates.push_back(w->isEnabled()), w->setEnabled(false);
+        for (QAction* a : m_actions)
+            if (a) m_actionStates.push_back(a->isEnabled()), a->setEnabled(false);
+        if (LoggerGraph) {
+            m_graph = LoggerGraph;
+            m_filter = new KeepOpen(m_graph);
+            m_graph->installEventFilter(m_filter);
+        }
+    }
+    ~DownloadGuard() {
+        size_t i = 0;
+        for (QWidget* w : m_controls)
+            if (w) w->setEnabled(m_controlStates[i++]);
+        i = 0;
+        for (QAction* a : m_actions)
+            if (a) a->setEnabled(m_actionStates[i++]);
+        if (m_graph && m_filter) {
+            m_graph->removeEventFilter(m_filter);
+            delete m_filter.data();
+        }
+    }
+
+private:
+    TfrmMain* m_main;
+    std::vector<QWidget*> m_controls;
+    std::vector<QAction*> m_actions;
+    std::vector<bool> m_controlStates, m_actionStates;
+    QPointer<QWidget> m_graph;
+    QPointer<QObject> m_filter;
+};
+
+void TfrmMain::btnDataLoggerClick() {
+    if (!LoggerConnected) {
+        platform::ShowMessage(QStringLiteral("There is no connection with Logger !"));
+        return;
+    }
+    if (LoggerRecording) {
+        platform::ShowMessage(
+            QStringLiteral("The Logger is recording data, please stop recording before loading data."));
+        return;
+    }
+    if (m_downloadRunning) return;
+
+    if (LoggerGraph)
+        LoggerGraph->showNormal();
+    else
+        CreateLoggerGraphWindow();
+
+    m_downloadRunning = true;
+    DownloadGuard guard(this);
+    frmErr = new TfrmErr(this);
+    try {
+        for (;;) {
+            const int r = DownloadDataSets();
+            if (r == drSuccess) {
+                DataUnsaved = 1;
+                break;
+            }
+            if (r == drBadSetCount) {
+                platform::ShowMessage(QStringLiteral("Memory error!"));
+                break;
+            }
+            if (r == drNoDataSets) {
+                platform::ShowMessage(QStringLiteral("There is not any recorded data in memory!"));
+                break;
+            }
+            if (r != drSetBeyondImage && r != drReadError) break;
+            frmErr->Button1->setVisible(r == drSetBeyondImage);
+            frmErr->Label1->setText(
+                r == drSetBeyondImage
+                    ? QStringLiteral(
+                          "Data error ! Choose Try Again to reload or Fix Error to delete the error data set.")
+                    : QStringLiteral("There was error when reading data from meter"));
+            if (frmErr->ShowModal() != platform::mrRetry) break;
+        }
+    } catch (const EAbort&) {
+        // A serial error ends the transfer silently; the link is still given back below.
+    } catch (const ETempFolder& e) {
+        platform::ShowExceptionText(QString::fromLocal8Bit(e.what()));
+    }
+    EndDownload();
+}
+
+// Gives the port back to the live link, whatever ended the command.
+void TfrmMain::EndDownload() {
+    delete frmScope;
+    frmScope = nullptr;
+    delete frmErr;
+    frmErr = nullptr;
+    try {
+        if (Comm2->Active()) Comm2->SetActive(false);
+    } catch (const EAbort&) {
+    }
+    WaitMilliseconds(300);
+    try {
+        Comm1->SetActive(true);
+    } catch (const EAbort&) {
+        // A port that will not open shows itself as "Off Connection" after three ticks.
+    }
+    m_downloadRunning = false;
+    MainTimer->start();
+}
+
+int TfrmMain::DownloadDataSets() {
+    ImageBytes.clear();
+    int r = ReceiveMemoryImage();
+    if (r == drSuccess) r = ParseMemoryImage();
+    if (r == drSuccess) {
+        const QString folder = TempImageFolder();
+        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+            ImageBytes.clear();
+            throw ETempFolder(QDir::toNativeSeparators(folder).toLocal8Bit().toStdString());
+        }
+        QFile f(TempImageFile());
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write(reinterpret_cast<const char*>(ImageBytes.data()), qint64(ImageBytes.size()));
+            f.close();
+        }
+        ShowDataSet(0);
+        LoggerGraph->FillDataList();
+        LoggerGraph->SelectDataListRow(1);
+        LoggerGraph->ShowPointCursor(0);
+    }
+    ImageBytes.clear();
+    return r;
+}
+
+void TfrmMain::PrepareDownloadPort() {
+    WaitWhileBusy(PollBusy, 3000);
+    MainTimer->stop();
+    WaitWhileBusy(ReceiveBusy, 3000);
+    try {
+        if (Comm1->Active()) Comm1->SetActive(false);
+        if (Comm2->Active()) Comm2->SetActive(false);
+    } catch (const EAbort&) {
+    }
+    WaitMilliseconds(200);
+    Comm2->SetDeviceName(Comm1->DeviceName());
+    Comm2->SetBaudRate(Comm1->BaudRate());
+    WaitMilliseconds(300);
+    try {
+        Comm2->SetOnRxChar({});
+        Comm2->SetActive(true);
+    } catch (const EAbort&) {
+    }
+}
+
+void TfrmMain::ShowDownloadProgress(int max) {
+    frmScope = new TfrmScope(this);
+    frmScope->setWindowTitle(QStringLiteral("Data Retriving Progress"));
+    frmScope->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    for (QWidget* w : std::initializer_list<QWidget*>{frmScope->Progress1, frmScope->lblTotalBytes,
+                                                      frmScope->lblBytesReceived, frmScope->SText1, frmScope->SText2})
+        w->setVisible(true);
+    frmScope->Progress1->setRange(0, max);
+    frmScope->Progress1->setValue(0);
+    frmScope->lblTotalBytes->setText(QString::number(max));
+    frmScope->lblBytesReceived->setText(QStringLiteral("0"));
+    frmScope->show();
+    repaint();
+}
+
+int TfrmMain::ReceiveMemoryImage() {
+    PrepareDownloadPort();
+    Send(*Comm2, 'D');
+    ShowDownloadProgress(0);
+
+    // The progress window goes with the transfer, also when a serial error ends it.
+    struct CloseProgress {
+        ~CloseProgress() {
+            delete frmScope;
+            frmScope = nullptr;
+        }
+    } closeProgress;
+
+    DumpTransfer transfer({.readsDirectory = true, .stopAfterBytes = 0}, platform::GetTickCount());
+    std::vector<uint8_t> bytes;
+    for (;;) {
+        const int pending = Comm2->PendingInputBytes();
+        const DumpTransfer::Action action = transfer.Poll(pending, platform::GetTickCount());
+        if (action == DumpTransfer::Action::Ended) break;
+        if (action == DumpTransfer::Action::Wait) {
+            const uint32_t left = transfer.MillisecondsToDeadline(pending, platform::GetTickCount());
+            if (pending == 0) {
+                Comm2->WaitForInput(int(std::min<uint32_t>(left, 100)) + 1);
+            } else {
+                // Part of a packet is here: sleep about as long as the rest needs on the line.
+                const int baud = std::max(Comm2->BaudRate(), 1200);
+                const long long us = (DumpTransfer::PacketSize - pending) * 10'000'000LL / baud;
+                std::this_thread::sleep_for(std::chrono::microseconds(std::clamp(us, 100LL, 5000LL)));
+            }
+            continue;
+        }
+        bytes.resize(size_t(pending));
+        const int got = Comm2->ReadBytes(bytes.data(), pending);
+        bytes.resize(size_t(std::max(got, 0)));
+        const DumpTransfer::Outcome o = transfer.Take(bytes, platform::GetTickCount());
+        Send(*Comm2, o.reply);
+        if (o.accepted) {
+            const auto& kept = transfer.Kept();
+            ImageBytes.insert(ImageBytes.end(), kept.end() - DumpTransfer::DataSize, kept.end());
+            if (o.directoryComplete) {
+                DataSetCount = *transfer.DirectorySetCount();
+                if (DataSetCount > 0) {
+                    ImageSize = *transfer.ExpectedSize();
+                    if (frmScope) {
+                        frmScope->Progress1->setRange(0, ImageSize);
+                        frmScope->Progress1->setValue(DumpTransfer::DirectoryBytes);
+                        frmScope->lblTotalBytes->setText(QString::number(ImageSize));
+                    }
+                }
+            }
+            if (frmScope) {
+                frmScope->lblBytesReceived->setText(QString::number(transfer.Received()));
+                frmScope->Progress1->setValue(std::min(transfer.Received(), frmScope->Progress1->maximum()));
+            }
+        }
+        platform::ProcessMessages();
+    }
+    return transfer.Short() ? drReadError : drSuccess;
+}
+
+int TfrmMain::ParseMemoryImage() {
+    const int r = ::ParseMemoryImage(ImageBytes, ImageSize, DataSetCount, conv::Now(), DataSets);
+    if (r != drSuccess) return r;
+    if (LoggerGraph) LoggerGraph->ShowDataSetList(DataSets);
+    return r;
+}
+
+void TfrmMain::ShowDataSet(int n) {
+    if (!LoggerGraph || n < 0 || n >= DataSets.SetCount()) return;
+    LoggerGraph->ShowDataSet(DataSets, n);
+}
