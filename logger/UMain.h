@@ -75,6 +75,8 @@ public:
     int ParseMemoryImage();
     // Shows data set n (from 0) in the "DataLogger" window.
     void ShowDataSet(int n);
+    // Set 1 in the "DataLogger" window with its point list, row 1 selected, the cursor on point 0.
+    void ShowFirstDataSet();
     // True from the start to the end of a download command.
     bool DownloadRunning() const { return m_downloadRunning; }
 
@@ -266,6 +268,8 @@ extern std::vector<int>& SetStartOffsets;
 // DataFolder, or beside the program when DataFolder is empty.
 QString TempImageFile();
 QString TempImageFolder();
+// The "DataLogger" window as a plain widget, or null while it does not exist.
+QWidget* LoggerGraphWidget();
 
 // Puts the globals above back to their initial values (the program's start; tests use it
 // between cases). FinalizeMainGlobals frees what the globals own.

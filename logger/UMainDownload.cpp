@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include <thread>
 
 #include "UErr.h"
-#include "UGraph.h"
 #include "UMain.h"
 #include "UScope.h"
 #include "core/DataSetList.h"
@@ -88,8 +88,8 @@ public:
             if (w) m_controlStates.push_back(w->isEnabled()), w->setEnabled(false);
         for (QAction* a : m_actions)
             if (a) m_actionStates.push_back(a->isEnabled()), a->setEnabled(false);
-        if (LoggerGraph) {
-            m_graph = LoggerGraph;
+        if (QWidget* graph = LoggerGraphWidget()) {
+            m_graph = graph;
             m_filter = new KeepOpen(m_graph);
             m_graph->installEventFilter(m_filter);
         }
@@ -128,8 +128,8 @@ void TfrmMain::btnDataLoggerClick() {
     }
     if (m_downloadRunning) return;
 
-    if (LoggerGraph)
-        LoggerGraph->showNormal();
+    if (QWidget* graph = LoggerGraphWidget())
+        graph->showNormal();
     else
         CreateLoggerGraphWindow();
 
@@ -203,10 +203,7 @@ int TfrmMain::DownloadDataSets() {
             f.write(reinterpret_cast<const char*>(ImageBytes.data()), qint64(ImageBytes.size()));
             f.close();
         }
-        ShowDataSet(0);
-        LoggerGraph->FillDataList();
-        LoggerGraph->SelectDataListRow(1);
-        LoggerGraph->ShowPointCursor(0);
+        ShowFirstDataSet();
     }
     ImageBytes.clear();
     return r;
@@ -228,6 +225,9 @@ void TfrmMain::PrepareDownloadPort() {
     try {
         Comm2->SetOnRxChar({});
         Comm2->SetActive(true);
+        // A serial port opens with empty buffers; what the line still held (the reply to the
+        // last poll, the tail of an earlier attempt) must not be taken as the first packet.
+        if (Comm2->Active()) Comm2->ClearInputBuffer();
     } catch (const EAbort&) {
     }
 }
@@ -305,16 +305,4 @@ int TfrmMain::ReceiveMemoryImage() {
         platform::ProcessMessages();
     }
     return transfer.Short() ? drReadError : drSuccess;
-}
-
-int TfrmMain::ParseMemoryImage() {
-    const int r = ::ParseMemoryImage(ImageBytes, ImageSize, DataSetCount, conv::Now(), DataSets);
-    if (r != drSuccess) return r;
-    if (LoggerGraph) LoggerGraph->ShowDataSetList(DataSets);
-    return r;
-}
-
-void TfrmMain::ShowDataSet(int n) {
-    if (!LoggerGraph || n < 0 || n >= DataSets.SetCount()) return;
-    LoggerGraph->ShowDataSet(DataSets, n);
 }

@@ -4,8 +4,6 @@
 
 void TfrmMain::CreateLoggerGraphWindow() {}
 
-void TfrmMain::btnDataLoggerClick() {}
-
 void TfrmMain::btnOpenClick() {}
 
 void TfrmMain::Save1Click() {}

@@ -1,0 +1,322 @@
+// "Download" against the simulated logger: the whole road from the button to the data-set
+// store, the temporary copy and the link given back to the poll.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "MemoryImageBuilder.h"
+#include "Simulator.h"
+#include "UErr.h"
+#include "UMain.h"
+#include "UScope.h"
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/Tick.h"
+
+using namespace std::chrono_literals;
+using platform::DialogSeam;
+
+namespace {
+
+QByteArray ThreeSetMemory() {
+    loggersim::ImageSpec spec;
+    for (int points : {40, 60, 70}) {
+        loggersim::SetSpec s;
+        s.points = points;
+        s.intervalSeconds = 300;
+        s.pattern = loggersim::ValuePattern::Ramp;
+        spec.sets.push_back(s);
+    }
+    return loggersim::buildImage(spec);  // ends at 1000
+}
+
+// What the PC keeps: the memory padded with zeros to whole packets.
+QByteArray Padded(const QByteArray& memory) {
+    return memory + QByteArray((64 - memory.size() % 64) % 64, '\0');
+}
+
+int CountFrames(const loggersim::Simulator& sim, char letter) {
+    int n = 0;
+    for (const auto& f : sim.receivedFrames())
+        if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == letter) ++n;
+    return n;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runtimeDir.isValid() && home.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+        sim.setPacing(false);
+        sim.setMemoryImage(ThreeSetMemory());
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+        platform::SetDocumentsFolderForTests(home.path());
+        platform::SetProgramFolderForTests(home.path() + QStringLiteral("/program/"));
+        DialogSeam::StartRecording();
+        DialogSeam::Clear();
+        InitializeMainGlobals();
+        DataSets.Clear();
+        TfrmMain::PortListForTests = QStringList{sim.devicePath()};
+        frmMain = new TfrmMain();
+        frmMain->show();
+        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1; }, 8s)) << "the logger was not found";
+        sim.clearLog();
+        // A dialog nobody expected must not block the test.
+        TfrmErr::AnswerForTests = [this](TfrmErr& dlg) {
+            unexpectedErrors << dlg.Label1->text();
+            return int(platform::mrCancel);
+        };
+    }
+
+    void TearDown() override {
+        TfrmErr::AnswerForTests = {};
+        delete frmMain;
+        frmMain = nullptr;
+        sim.stop();
+        DialogSeam::StopRecording();
+        TfrmMain::PortListForTests.reset();
+        platform::ResetFolderOverrides();
+        FinalizeMainGlobals();
+    }
+
+    void Download() { frmMain->Run(&TfrmMain::btnDataLoggerClick); }
+
+    QByteArray TempCopy() const {
+        QFile f(TempImageFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // The end of every command: progress window and error dialog gone, Comm2 closed,
+    // Comm1 open again and the poll running, its first 'A' reaching the logger.
+    void ExpectLinkGivenBack() {
+        EXPECT_TRUE(unexpectedErrors.isEmpty()) << unexpectedErrors.join(" | ").toStdString();
+        EXPECT_EQ(frmScope, nullptr);
+        EXPECT_EQ(frmErr, nullptr);
+        EXPECT_FALSE(frmMain->Comm2->Active());
+        EXPECT_TRUE(frmMain->Comm1->Active());
+        EXPECT_TRUE(frmMain->MainTimer->isActive());
+        EXPECT_FALSE(frmMain->DownloadRunning());
+        EXPECT_TRUE(frmMain->btnDataLogger->isEnabled());
+        EXPECT_TRUE(frmMain->btnSetup->isEnabled());
+        const int polls = CountFrames(sim, 'A');
+        EXPECT_TRUE(WaitFor([&] { return CountFrames(sim, 'A') > polls; }, 3s)) << "the poll did not come back";
+    }
+
+    QStringList unexpectedErrors;
+    QTemporaryDir runtimeDir;
+    QTemporaryDir home;
+    loggersim::Simulator sim;
+};
+
+TEST_F(DownloadTest, ThreeSetsDownloadOnAPacedLineIntoTheStoreAndTheTemporaryCopy) {
+    sim.setPacing(true);
+    Download();
+
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty()) << DialogSeam::Shown().join(" | ").toStdString();
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
+    EXPECT_EQ(DataSets.SampleValues.size(), size_t(2 * 170));
+    EXPECT_EQ(DataSetCount, 3);
+    EXPECT_EQ(ImageSize, 1024);
+    EXPECT_TRUE(ImageBytes.empty());
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    EXPECT_EQ(CountFrames(sim, 'D'), 1);
+    EXPECT_EQ(CountFrames(sim, 'y'), 16);
+    EXPECT_EQ(CountFrames(sim, 'n'), 0);
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, PacketsWithAWrongSumAreRefusedAndTakenAgain) {
+    loggersim::Faults faults;
+    faults.badSumBlocks = {0, 4, 15};
+    sim.setFaults(faults);
+    Download();
+
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(CountFrames(sim, 'n'), 3);
+    EXPECT_EQ(CountFrames(sim, 'y'), 16);
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, APartialPacketIsDroppedAfterOneAndAHalfSeconds) {
+    loggersim::Faults faults;
+    faults.cutBlock = 5;
+    faults.cutLength = 30;
+    sim.setFaults(faults);
+    Download();
+
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    // The refusal comes only once the piece has waited more than 1.5 s after the last 'y'.
+    const auto frames = sim.receivedFrames();
+    loggersim::Clock::time_point lastYes{}, refusal{};
+    for (const auto& f : frames) {
+        if (f.kind != loggersim::ReceivedFrame::Kind::Command) continue;
+        if (f.letter == 'n') {
+            refusal = f.time;
+            break;
+        }
+        if (f.letter == 'y') lastYes = f.time;
+    }
+    ASSERT_NE(refusal, loggersim::Clock::time_point{});
+    EXPECT_GE(refusal - lastYes, 1500ms);
+    EXPECT_EQ(CountFrames(sim, 'n'), 1);
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, TwentyOneRefusalsAreAReadErrorAndTryAgainSucceeds) {
+    loggersim::Faults faults;
+    faults.badSumBlocks = {2};
+    faults.badSumEveryTime = true;
+    sim.setFaults(faults);
+    QStringList texts;
+    std::vector<bool> fixButton;
+    TfrmErr::AnswerForTests = [&](TfrmErr& dlg) {
+        texts << dlg.Label1->text();
+        fixButton.push_back(dlg.Button1->isVisibleTo(&dlg));
+        EXPECT_EQ(frmScope, nullptr) << "the progress window closes with the transfer";
+        sim.setFaults({});
+        return int(platform::mrRetry);
+    };
+    Download();
+
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(texts, QStringList{"There was error when reading data from meter"});
+    EXPECT_EQ(fixButton, std::vector<bool>{false});
+    EXPECT_EQ(CountFrames(sim, 'n'), 21);
+    EXPECT_EQ(CountFrames(sim, 'D'), 2);
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, EmptyMemoryAndADataErrorShowTheirMessagesAndKeepTheStore) {
+    // An empty directory: a message box, nothing parsed.
+    sim.setMemoryImage(loggersim::buildImage({}));
+    ImageSize = 4242;
+    Download();
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{"There is not any recorded data in memory!"});
+    EXPECT_EQ(ImageSize, 4242);
+    EXPECT_EQ(DataSets.SetCount(), 0);
+    EXPECT_EQ(DataUnsaved, 0);
+    ExpectLinkGivenBack();
+
+    // Set 2 ends beyond the image: the error dialog with its fix button; "Fixed the error "
+    // ends the command like Cancel and changes nothing.
+    loggersim::ImageSpec spec;
+    for (int points : {10, 10, 10}) {
+        loggersim::SetSpec s;
+        s.points = points;
+        spec.sets.push_back(s);
+    }
+    spec.badEndSet = 1;
+    sim.setMemoryImage(loggersim::buildImage(spec));
+    DialogSeam::Clear();
+    QStringList texts;
+    TfrmErr::AnswerForTests = [&](TfrmErr& dlg) {
+        texts << dlg.Label1->text();
+        EXPECT_TRUE(dlg.Button1->isVisibleTo(&dlg));
+        return int(platform::mrOk);
+    };
+    Download();
+    EXPECT_EQ(texts, QStringList{"Data error ! Choose Try Again to reload or Fix Error to delete the error data set."});
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(DataSets.SetCount(), 0);
+    EXPECT_FALSE(QFile::exists(TempImageFile()));
+    EXPECT_EQ(DataUnsaved, 0);
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, NoConnectionOrARecordingLoggerOnlyShowTheirMessage) {
+    LoggerRecording = 1;
+    Download();
+    LoggerRecording = 0;
+    LoggerConnected = 0;
+    Download();
+    EXPECT_EQ(DialogSeam::Shown(),
+              (QStringList{"The Logger is recording data, please stop recording before loading data.",
+                           "There is no connection with Logger !"}));
+    EXPECT_EQ(CountFrames(sim, 'D'), 0);
+    EXPECT_TRUE(frmMain->Comm1->Active());
+    EXPECT_TRUE(frmMain->MainTimer->isActive());
+}
+
+TEST_F(DownloadTest, WhileATransferRunsTheCommandsThatNeedThePortAreRefused) {
+    sim.setPacing(true);
+    bool checked = false;
+    // Looks once a packet has been taken: the transfer lets events run after each one.
+    QTimer probe;
+    probe.setInterval(5);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (checked || !frmScope || frmScope->lblBytesReceived->text() == "0") return;
+        checked = true;
+        EXPECT_TRUE(frmMain->DownloadRunning());
+        EXPECT_EQ(frmScope->windowTitle(), "Data Retriving Progress");
+        EXPECT_FALSE(frmMain->btnDataLogger->isEnabled());
+        EXPECT_FALSE(frmMain->DataLogger1->isEnabled());
+        EXPECT_FALSE(frmMain->btnSetup->isEnabled());
+        EXPECT_FALSE(frmMain->Option1->isEnabled());
+        EXPECT_FALSE(frmMain->ComboBoxDeviceName->isEnabled());
+        // A second download started anyway does nothing.
+        frmMain->btnDataLoggerClick();
+    });
+    probe.start();
+    Download();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(CountFrames(sim, 'D'), 1);
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    ExpectLinkGivenBack();
+}
+
+TEST_F(DownloadTest, AVanishingPortEndsSilentlyAndTheLinkIsGivenBack) {
+    loggersim::Faults faults;
+    faults.vanishAfterPackets = 6;
+    sim.setFaults(faults);
+    Download();
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(frmScope, nullptr);
+    EXPECT_EQ(frmErr, nullptr);
+    EXPECT_FALSE(frmMain->Comm2->Active());
+    EXPECT_TRUE(frmMain->MainTimer->isActive());
+    EXPECT_FALSE(frmMain->DownloadRunning());
+    EXPECT_TRUE(frmMain->btnDataLogger->isEnabled() || !LoggerConnected);
+}
+
+TEST_F(DownloadTest, ATemporaryFolderThatCannotBeMadeIsReportedAndTheLinkIsGivenBack) {
+    // A file where the folder should be.
+    QDir().mkpath(DataFolder);
+    QFile blocker(DataFolder + "temp");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Download();
+    ASSERT_EQ(DialogSeam::Shown().size(), 1);
+    EXPECT_TRUE(DialogSeam::Shown()[0].startsWith(QDir::toNativeSeparators(TempImageFolder())));
+    EXPECT_EQ(DataUnsaved, 0);
+    ExpectLinkGivenBack();
+}
