@@ -3,7 +3,14 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +98,65 @@ TEST(FoldersTest, ProgramFolderIsTheExecutablesWithASlashAndBothCanBeOverridden)
     EXPECT_EQ(DocumentsFolder(), QStringLiteral("/home/u/Documents"));
     ResetFolderOverrides();
     EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+}
+
+}  // namespace
+
+namespace {
+
+// The real boxes, answered from a timer while they run modally.
+void answerBox(std::function<void(QMessageBox*)> answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                answer(box);
+                return;
+            }
+        }
+    });
+    timer->start();
+}
+
+TEST(MessageBoxShown, OffersTheAskedButtonsAndReturnsTheOneClicked)
+{
+    const struct {
+        unsigned buttons;
+        QMessageBox::StandardButton click;
+        TModalResult result;
+    } cases[] = {
+        {mbYes | mbNo | mbCancel, QMessageBox::No, mrNo},
+        {mbYes | mbNo | mbCancel, QMessageBox::Cancel, mrCancel},
+        {mbYes | mbCancel, QMessageBox::Yes, mrYes},
+        {mbAbort | mbRetry | mbIgnore, QMessageBox::Retry, mrRetry},
+    };
+    for (const auto& c : cases) {
+        QString text, title;
+        int buttonCount = 0;
+        answerBox([&](QMessageBox* box) {
+            text = box->text();
+            title = box->windowTitle();
+            buttonCount = int(box->buttons().size());
+            box->button(c.click)->click();
+        });
+        EXPECT_EQ(MessageDlg(QStringLiteral("Save DataLogger Data ?"), TMsgDlgType::mtConfirmation, c.buttons), c.result);
+        EXPECT_EQ(text, QStringLiteral("Save DataLogger Data ?"));
+        EXPECT_EQ(title, QStringLiteral("Confirmation"));
+        EXPECT_EQ(buttonCount, __builtin_popcount(c.buttons));
+    }
+
+    QString shown;
+    answerBox([&](QMessageBox* box) {
+        shown = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ShowException(std::runtime_error("Cannot open the file"));
+    EXPECT_EQ(shown, QStringLiteral("Cannot open the file."));
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -108,20 +111,32 @@ TEST_F(FileDialogSeamTest, CancelKeepsNameAndIndexAndAnEmptyQueueCancels)
 
 namespace {
 
-// The real dialog, driven from a timer while it runs modally.
+// The real dialog, driven from a timer while it runs modally. The answer is repeated until
+// the dialog has closed (the dialog may still be busy with its folder the first time), and
+// after a few seconds the dialog is rejected so that a fault fails the test instead of hanging.
 void answerDialog(std::function<void(QFileDialog*)> answer)
 {
     auto* timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dlg = qobject_cast<QFileDialog*>(w);
-            if (dlg && dlg->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                answer(dlg);
-                return;
+    auto target = std::make_shared<QPointer<QFileDialog>>();
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer, target, ticks] {
+        if (*ticks == 0) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    *target = d;
             }
+            if (!*target)
+                return;
+        }
+        QFileDialog* dlg = *target;
+        if (!dlg || !dlg->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+        } else if (++*ticks < 250) {
+            answer(dlg);
+        } else {
+            dlg->reject();
         }
     });
     timer->start();
@@ -144,7 +159,9 @@ TEST(FileDialogShown, StartsInTheInitialFolderWithTheFiltersAndReturnsTheChoice)
         selectedFilter = dlg->selectedNameFilter();
         folder = dlg->directory().absolutePath();
         title = dlg->windowTitle();
-        dlg->selectFile(QStringLiteral("run2"));
+        // Typed like a user would; selectFile() may be undone while the folder still loads.
+        if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(QStringLiteral("run2"));
         QMetaObject::invokeMethod(dlg, "accept");
     });
     ASSERT_TRUE(save.Execute());
