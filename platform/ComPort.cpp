@@ -178,6 +178,9 @@ void TComPort::SetActive(bool open)
     m_fd = fd;
     m_hungUp = false;
     applySettings();
+    // A port starts empty, as the serial driver the forms were designed on gives it; a
+    // pseudo-terminal kept open by its peer would otherwise hand over what came before.
+    ::tcflush(m_fd, TCIFLUSH);
     updateNotifier();
 }
 

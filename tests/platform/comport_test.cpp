@@ -412,3 +412,27 @@ TEST(ComPortList, ListsRealPortsThenRegisteredVirtualPorts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComPortOpen, StartsWithAnEmptyInputLikeAFreshlyOpenedPort)
+{
+    PtyPeer peer;
+    TComPort port;
+    port.SetDeviceName(peer.path);
+    port.SetActive(true);
+    peer.send("old");
+    ASSERT_TRUE(port.WaitForInput(2000));
+    port.SetActive(false);
+    peer.send("while closed");
+    QThread::msleep(20);
+    port.SetActive(true);
+    EXPECT_EQ(port.PendingInputBytes(), 0);
+    peer.send("new");
+    ASSERT_TRUE(port.WaitForInput(2000));
+    QThread::msleep(20);
+    char buf[16];
+    EXPECT_EQ(QByteArray(buf, port.ReadBytes(buf, 16)), "new");
+}
+
+}  // namespace
