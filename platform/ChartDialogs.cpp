@@ -163,7 +163,13 @@ void PESGraph::Impl::RunPrintDialog()
         QPen base, tick, subTick;
     };
     std::vector<AxisLook> axisLooks;
+    const std::vector<chart::VertLine> vertLines = s.vertLines;
+    const std::vector<chart::GraphAnnotation> annotations = s.graphAnnotations;
     if (s.printStyleControl == chart::sgPrintDefaultMono) {
+        for (chart::VertLine& v : s.vertLines)
+            v.color = PEargb(255, 0, 0, 0);
+        for (chart::GraphAnnotation& g : s.graphAnnotations)
+            g.color = PEargb(255, 0, 0, 0);
         const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
         for (size_t i = 0; i < graphs.size(); ++i) {
             pens.push_back(graphs[i]->pen());
@@ -185,6 +191,8 @@ void PESGraph::Impl::RunPrintDialog()
     painter.end();
     for (size_t i = 0; i < pens.size(); ++i)
         graphs[i]->setPen(pens[i]);
+    s.vertLines = vertLines;
+    s.graphAnnotations = annotations;
     for (const AxisLook& look : axisLooks) {
         look.axis->setTickLabelColor(look.tickLabel);
         look.axis->setLabelColor(look.label);
