@@ -271,10 +271,12 @@ int TfrmMain::ReceiveMemoryImage() {
             if (pending == 0) {
                 Comm2->WaitForInput(int(std::min<uint32_t>(left, 100)) + 1);
             } else {
-                // Part of a packet is here: sleep about as long as the rest needs on the line.
+                // Part of a packet is here: sleep until about one byte before the rest should
+                // have come down the line, then look often, so the answer goes out promptly.
                 const int baud = std::max(Comm2->BaudRate(), 1200);
-                const long long us = (DumpTransfer::PacketSize - pending) * 10'000'000LL / baud;
-                std::this_thread::sleep_for(std::chrono::microseconds(std::clamp(us, 100LL, 5000LL)));
+                const long long missing = std::max(DumpTransfer::PacketSize - pending, 1);
+                const long long us = (missing - 1) * 10'000'000LL / baud;
+                std::this_thread::sleep_for(std::chrono::microseconds(std::clamp(us, 100LL, 20000LL)));
             }
             continue;
         }
