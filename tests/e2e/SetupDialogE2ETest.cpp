@@ -1,0 +1,270 @@
+// The set-up dialog end to end: the main window finds the simulated logger, "Logger Setup"
+// hands the port to the dialog, the dialog reads and sets the logger, and afterwards the
+// live link is back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+#include "MemoryImageBuilder.h"
+#include "Simulator.h"
+#include "UMain.h"
+#include "USetup.h"
+#include "core/Conversions.h"
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/Tick.h"
+
+using platform::DialogSeam;
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = 8000)
+{
+    const uint32_t start = platform::GetTickCount();
+    while (!done()) {
+        if (platform::GetTickCount() - start > limitMs)
+            return false;
+        platform::WaitMilliseconds(10);
+    }
+    return true;
+}
+
+int FramesWith(const loggersim::Simulator& sim, char letter)
+{
+    int n = 0;
+    for (const auto& f : sim.receivedFrames())
+        if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == letter)
+            ++n;
+    return n;
+}
+
+QString DateText(const QDateTime& t)
+{
+    return conv::DateToStr(conv::EncodeDateTime(t.date().year(), t.date().month(), t.date().day(), 0, 0, 0));
+}
+
+QString TimeText(const QDateTime& t)
+{
+    return conv::TimeToStr(conv::EncodeDateTime(2000, 1, 1, t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+const QDateTime kFirstStart(QDate(2026, 3, 4), QTime(5, 6, 7));
+const QDateTime kSecondStart(QDate(2026, 11, 30), QTime(23, 59, 58));
+
+class SetupDialogE2E : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitializeMainGlobals();
+        InitializeSetupGlobals();
+        DialogSeam::StartRecording();
+        DialogSeam::Clear();
+        conv::SetFormatLocale(QLocale::c());
+
+        loggersim::MemoryLayout spec;
+        loggersim::SetLayout first;
+        first.points = 170;
+        first.start = kFirstStart;
+        loggersim::SetLayout second;
+        second.points = 25;
+        second.intervalSeconds = 2;
+        second.start = kSecondStart;
+        spec.sets = {first, second};
+        sim.setMemoryImage(loggersim::buildImage(spec));
+        sim.setClock(QDateTime(QDate(2025, 7, 8), QTime(9, 10, 11)));
+        sim.setIntervalIndex(5);
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+        TfrmMain::PortListForTests = QStringList{sim.linkPath()};
+        main = std::make_unique<TfrmMain>();
+        frmMain = main.get();
+        main->show();
+        ASSERT_TRUE(WaitUntil([this] { return LoggerConnected == 1 && main->MainTimer->isActive(); }));
+        ASSERT_TRUE(WaitUntil([] { return (LiveUnit & 1) == 1; }));
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        frmMain = nullptr;
+        sim.stop();
+        TfrmMain::PortListForTests.reset();
+        DialogSeam::StopRecording();
+        DialogSeam::Clear();
+        conv::ResetFormatLocale();
+    }
+
+    // Clicks "Logger Setup" and runs the script once the dialog is up and its clock query
+    // runs; then leaves the dialog through "Exit " (answering Yes should it ask).
+    void RunSetup(const std::function<void(TfrmSetup&)>& script)
+    {
+        bool ran = false;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (ran || !frmSetup || !frmSetup->isVisible() || !frmSetup->Timer1->isActive())
+                return;
+            ran = true;
+            driver.stop();
+            script(*frmSetup);
+            DialogSeam::QueueAnswer(platform::mrYes);
+            frmSetup->BitBtn2->click();
+        });
+        driver.start();
+        main->btnSetup->click();
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(frmSetup, nullptr);  // freed as it closed
+    }
+
+    void ExpectLiveLinkBack()
+    {
+        EXPECT_TRUE(main->Comm1->Active());
+        EXPECT_TRUE(main->MainTimer->isActive());
+        sim.clearLog();
+        EXPECT_TRUE(WaitUntil([this] { return FramesWith(sim, 'A') >= 2; }, 3000));
+        platform::WaitMilliseconds(600);
+        EXPECT_EQ(LoggerConnected, 1);
+        EXPECT_EQ(main->StatusPanelText(1), "On Connection");
+    }
+
+    loggersim::Simulator sim;
+    std::unique_ptr<TfrmMain> main;
+};
+
+}  // namespace
+
+TEST_F(SetupDialogE2E, ReadsAndSetsTheLoggersClockIntervalAndUnitThenGivesTheLinkBack)
+{
+    RunSetup([this](TfrmSetup& d) {
+        // The listing: both sets with their starts and sample counts.
+        EXPECT_EQ(d.Cell(3, 1), "170");
+        EXPECT_EQ(d.Cell(1, 1), DateText(kFirstStart));
+        EXPECT_EQ(d.Cell(2, 1), TimeText(kFirstStart));
+        EXPECT_EQ(d.Cell(3, 2), "25");
+        EXPECT_EQ(d.Cell(1, 2), DateText(kSecondStart));
+        EXPECT_EQ(d.Cell(2, 2), TimeText(kSecondStart));
+        EXPECT_EQ(d.Cell(1, 3), "empty");
+
+        // The logger's interval is preselected; the unit follows the display.
+        EXPECT_EQ(d.cmbInterval->currentText(), "00:20");
+        EXPECT_TRUE(d.RadioC->isChecked());
+
+        // Both clocks are shown and tick.
+        const QString loggerDay = conv::DateToStr(conv::EncodeDateTime(2025, 7, 8, 0, 0, 0));
+        EXPECT_TRUE(WaitUntil([&] { return d.lblLoggerTime->text().startsWith(loggerDay); }))
+            << d.lblLoggerTime->text().toStdString();
+        const QString loggerShown = d.lblLoggerTime->text();
+        const QString pcShown = d.lblPCTime->text();
+        EXPECT_TRUE(WaitUntil([&] { return d.lblLoggerTime->text() != loggerShown; }));
+        EXPECT_TRUE(WaitUntil([&] { return d.lblPCTime->text() != pcShown; }));
+
+        // "Adjust to PC time": the logger's clock follows the PC's.
+        d.btnAdjustTime->click();
+        EXPECT_LE(std::abs(sim.clock().secsTo(QDateTime::currentDateTime())), 3);
+        const QString today = conv::DateToStr(conv::Now());
+        EXPECT_TRUE(WaitUntil([&] { return d.lblLoggerTime->text().startsWith(today); }))
+            << d.lblLoggerTime->text().toStdString();
+
+        // The interval's and the unit's OK.
+        d.cmbInterval->setCurrentIndex(9);
+        d.Button2->click();
+        EXPECT_EQ(sim.intervalIndex(), 9);
+        d.RadioF->setChecked(true);
+        EXPECT_EQ(UnitChanged, 1);
+        d.btnSetUnit->click();
+        EXPECT_EQ(sim.unit(), 1);
+        EXPECT_EQ(UnitChanged, 0);
+        EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    });
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());  // nothing left unsent: no question
+    ExpectLiveLinkBack();
+}
+
+TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
+{
+    RunSetup([this](TfrmSetup& d) {
+        ASSERT_EQ(d.Cell(3, 1), "170");
+
+        loggersim::Faults refusing;
+        refusing.yesByte = 'N';
+        sim.setFaults(refusing);
+        d.btnErase->click();
+        EXPECT_EQ(d.Cell(3, 1), "170");  // not confirmed: the listing stays
+
+        sim.setFaults({});
+        d.btnErase->click();
+        EXPECT_EQ(d.Cell(3, 1), "");
+        EXPECT_EQ(d.Cell(1, 1), "empty");
+        EXPECT_EQ(d.Cell(1, 2), "empty");
+        EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+
+        const struct {
+            const char* name;
+            loggersim::Faults faults;
+            int loads;
+            QString message;
+        } cases[] = {
+            {"loaded", {}, 1, TfrmSetup::DefaultSetupDoneText},
+            {"another model", [] { loggersim::Faults f; f.modelDigits = "716"; return f; }(), 0,
+             TfrmSetup::DefaultSetupFailedText},
+            {"refused", refusing, 1, TfrmSetup::DefaultSetupFailedText},
+        };
+        for (const auto& c : cases) {
+            sim.setFaults(c.faults);
+            sim.clearLog();
+            DialogSeam::Clear();
+            DialogSeam::QueueAnswer(platform::mrYes);
+            d.Button3->click();
+            EXPECT_EQ(DialogSeam::Shown(), (QStringList{TfrmSetup::ContinueText, c.message})) << c.name;
+            EXPECT_EQ(FramesWith(sim, 'M'), 1) << c.name;
+            EXPECT_EQ(FramesWith(sim, 'F'), c.loads) << c.name;
+            EXPECT_TRUE(d.Timer1->isActive()) << c.name;
+        }
+        sim.setFaults({});
+        DialogSeam::Clear();
+    });
+    ExpectLiveLinkBack();
+}
+
+TEST(SetupCommandRefusal, NeedsAConnectedLoggerThatIsNotRecording)
+{
+    InitializeMainGlobals();
+    DialogSeam::StartRecording();
+    TfrmMain::PortListForTests = QStringList{};
+    const struct {
+        uint8_t connected;
+        uint8_t recording;
+        QString message;
+    } cases[] = {
+        {0, 1, "There is no connection with Logger !"},
+        {0, 0, "There is no connection with Logger !"},
+        {1, 1, "The Logger is recording , please stop recording before setup."},
+    };
+    {
+        TfrmMain main;
+        main.MainTimer->start();
+        for (const auto& c : cases) {
+            DialogSeam::Clear();
+            LoggerConnected = c.connected;
+            LoggerRecording = c.recording;
+            main.btnSetup->click();
+            EXPECT_EQ(DialogSeam::Shown(), QStringList{c.message});
+            EXPECT_TRUE(main.MainTimer->isActive());
+            EXPECT_EQ(frmSetup, nullptr);
+        }
+    }
+    TfrmMain::PortListForTests.reset();
+    DialogSeam::StopRecording();
+    DialogSeam::Clear();
+    InitializeMainGlobals();
+}
