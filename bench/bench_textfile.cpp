@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <vector>
 
 #include "core/DataTextFile.h"
@@ -38,18 +39,33 @@ std::int64_t Millis()
     return t.elapsed();
 }
 
-void WriteFile(QIODevice& out, const Series& d, int& pauses)
+// Longest stretch without a chance to process events, in milliseconds.
+struct Gaps {
+    std::int64_t last = Millis();
+    std::int64_t longest = 0;
+    void Pause()
+    {
+        const std::int64_t now = Millis();
+        longest = std::max(longest, now - last);
+        last = now;
+    }
+};
+
+void WriteFile(QIODevice& out, const Series& d, int& pauses, Gaps& gaps)
 {
     textfile::EventPacer pacer(Millis, 20);
     textfile::WriteSource src;
     src.time = [&](int i) { return d.x[static_cast<size_t>(i)]; };
     src.value = [&](int subset, int i) { return subset == 0 ? d.first[static_cast<size_t>(i)] : d.second[static_cast<size_t>(i)]; };
     src.keepGoing = [&](int) {
-        if (pacer.Due())
+        if (pacer.Due()) {
             ++pauses;  // where the form processes its events
+            gaps.Pause();
+        }
         return true;
     };
     textfile::WritePoints(out, textfile::Range{1, kLines}, '\t', src);
+    gaps.Pause();
 }
 
 void BM_WriteTextFile(benchmark::State& state)
@@ -57,13 +73,16 @@ void BM_WriteTextFile(benchmark::State& state)
     conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
     const Series& d = Data();
     int pauses = 0;
+    Gaps gaps;
     for (auto _ : state) {
         QTemporaryFile file;
         file.open();
-        WriteFile(file, d, pauses);
+        gaps.last = Millis();
+        WriteFile(file, d, pauses, gaps);
         file.close();
     }
     state.counters["lines"] = kLines;
+    state.counters["longest_gap_ms"] = double(gaps.longest);
     state.counters["event_pauses"] = pauses / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WriteTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -75,8 +94,10 @@ void BM_ReadTextFile(benchmark::State& state)
     QTemporaryFile file;
     file.open();
     int pauses = 0;
-    WriteFile(file, d, pauses);
+    Gaps gaps;
+    WriteFile(file, d, pauses, gaps);
     file.close();
+    gaps = Gaps{};
     Series back;
     back.x.resize(kLines);
     back.first.resize(kLines);
@@ -84,9 +105,16 @@ void BM_ReadTextFile(benchmark::State& state)
     pauses = 0;
     for (auto _ : state) {
         file.open();
-        const textfile::Extent e = textfile::CountPoints(file, '\t');
-        file.seek(0);
+        gaps.last = Millis();
         textfile::EventPacer pacer(Millis, 20);
+        const textfile::Extent e = textfile::CountPoints(file, '\t', [&](int) {
+            if (pacer.Due()) {
+                ++pauses;
+                gaps.Pause();
+            }
+            return true;
+        });
+        file.seek(0);
         textfile::ReadSink sink;
         sink.setTime = [&](int k, TDateTime x) { back.x[static_cast<size_t>(k)] = x; };
         sink.setValues = [&](int k, float a, float b) {
@@ -94,17 +122,21 @@ void BM_ReadTextFile(benchmark::State& state)
             back.second[static_cast<size_t>(k)] = b;
         };
         sink.keepGoing = [&](int) {
-            if (pacer.Due())
+            if (pacer.Due()) {
                 ++pauses;
+                gaps.Pause();
+            }
             return true;
         };
         const int n = textfile::ReadPoints(file, '\t', sink);
+        gaps.Pause();
         file.close();
         if (n != kLines || e.points != kLines)
             state.SkipWithError("wrong line count");
     }
     state.counters["lines"] = kLines;
     state.counters["event_pauses"] = pauses / static_cast<double>(state.iterations());
+    state.counters["longest_gap_ms"] = double(gaps.longest);
 }
 BENCHMARK(BM_ReadTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 

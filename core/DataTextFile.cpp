@@ -368,7 +368,7 @@ int CountSeparators(const QByteArray& line, char separator, int atMost)
 
 }  // namespace
 
-Extent CountPoints(QIODevice& in, char separator)
+Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing)
 {
     // Counts exactly the lines that the reading stores, empty lines or not, so that the
     // chart is sized for every one of them.
@@ -380,10 +380,10 @@ Extent CountPoints(QIODevice& in, char separator)
         if (CountSeparators(line, separator, 2) < 2)
             continue;
         ++extent.points;
-        if (extent.points > 2)
-            continue;
-        const ParsedLine parsed = parser.Parse(line);
-        (extent.points == 1 ? extent.firstTime : extent.secondTime) = parsed.time;
+        if (extent.points <= 2)
+            (extent.points == 1 ? extent.firstTime : extent.secondTime) = parser.Parse(line).time;
+        if (keepGoing && !keepGoing(extent.points))
+            break;
     }
     return extent;
 }

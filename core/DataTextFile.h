@@ -105,7 +105,8 @@ struct Extent {
     TDateTime secondTime = 0.0;
 };
 
-Extent CountPoints(QIODevice& in, char separator);
+// keepGoing is called after each counted point with the count so far; false stops the counting.
+Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing = {});
 
 struct ReadSink {
     std::function<void(int point, TDateTime time)> setTime;

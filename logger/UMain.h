@@ -15,12 +15,14 @@
 
 #include "core/Conversions.h"
 #include "core/DataSetStore.h"
+#include "platform/FileDialogs.h"
 
 class TComPort;
 class TfrmAbout;
 class TfrmLCD;
 class TfrmGraph;
 class TfrmCompare;
+class PESGraph;
 class QTimer;
 class QMdiArea;
 class QLabel;
@@ -83,6 +85,26 @@ public:
     // ---- collection and single data-set files (UMainFiles.cpp) ----
     void btnOpenClick();
     void Save1Click();
+    // The steps of Save for a given graph window (the active one, or the window that asks
+    // to be saved before it closes).
+    void SaveGraphWindow(TfrmGraph* target);
+    void SaveDataSetCollection();
+    void OpenDataSetCollection();
+    void OpenSingleDataFile();
+    void SaveSingleDataSet(PESGraph* chart);
+    void SaveTextFile(PESGraph* chart, const QString& path, char separator);
+    // True while a text file is read or written; its loop processes events meanwhile.
+    bool FileOperationRunning() const { return m_fileOperation; }
+    struct OpenDialog : platform::TOpenDialog {
+        OpenDialog() { DefaultExt = QStringLiteral("txt"); }
+    };
+    struct SaveDialog : platform::TSaveDialog {
+        SaveDialog() { OverwritePrompt = true; }
+    };
+    OpenDialog OpenDialog1;
+    SaveDialog SaveDialog1;
+    // How often the text loops let events through, in milliseconds.
+    static int FileEventIntervalMs;
 
     // ---- printing (UMainPrint.cpp) ----
     void btnPrintClick();
@@ -207,6 +229,10 @@ private:
     bool m_downloadRunning = false;
 
     // ---- collection and single data-set files ----
+    void ReadTextFile(TfrmGraph* window, const QString& path, char separator);
+    TfrmGraph* CreateSingleFileWindow(const QString& path);
+    void FinishSingleFileWindow(TfrmGraph* window);
+    bool m_fileOperation = false;
 
     // ---- printing ----
 

@@ -293,6 +293,9 @@ TEST(TextFileReading, CancelKeepsThePointsReadSoFar)
         file += "x\t1\t2\r\n";
     EXPECT_EQ(Read(file, Tab, 4).stored, 4);
     EXPECT_EQ(Read(file, Tab).stored, 10);
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(CountPoints(buffer, Tab, [](int counted) { return counted < 6; }).points, 6);
 }
 
 TEST(TextFileRange, RulesOfTheRangeChoice)
