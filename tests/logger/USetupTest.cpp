@@ -430,3 +430,21 @@ TEST_F(SetupDialogTest, PortErrorEndsACommandButHandsThePortBack)
     EXPECT_TRUE(d.Button3->isEnabled());
     EXPECT_FALSE(d.ExchangeRunning());
 }
+
+// The reply waits measure elapsed time, so a silent logger ends an exchange after its limit
+// even when the clock wraps meanwhile (as the wall clock does at midnight).
+TEST_F(SetupDialogTest, SilentLoggerEndsTheExchangeAcrossAClockWrap)
+{
+    ScriptedLogger logger;
+    logger.setScript(EmptyMemoryAnd({}));
+    TfrmSetup& d = Open(logger.path());
+    platform::SetTickOffsetForTests(0);
+    platform::SetTickOffsetForTests(uint32_t(0xFFFFFFFFu - platform::GetTickCount() - 300));
+    const uint32_t before = platform::GetTickCount();
+    d.btnSetUnit->click();
+    const uint32_t after = platform::GetTickCount();
+    platform::SetTickOffsetForTests(0);
+    EXPECT_LT(after, before);  // the exchange ran across the wrap and came back
+    EXPECT_EQ(logger.framesWith('S').size(), 1u);
+    ExpectHandedBack("after the silent exchange");
+}
