@@ -70,7 +70,7 @@ protected:
         DialogSeam::Clear();
         conv::SetFormatLocale(QLocale::c());
 
-        loggersim::MemoryLayout spec;
+        loggersim::MemoryLayout layout;
         loggersim::SetLayout first;
         first.points = 170;
         first.start = kFirstStart;
@@ -78,8 +78,8 @@ protected:
         second.points = 25;
         second.intervalSeconds = 2;
         second.start = kSecondStart;
-        spec.sets = {first, second};
-        sim.setMemoryImage(loggersim::buildImage(spec));
+        layout.sets = {first, second};
+        sim.setMemoryImage(loggersim::buildImage(layout));
         sim.setClock(QDateTime(QDate(2025, 7, 8), QTime(9, 10, 11)));
         sim.setIntervalIndex(5);
         QString error;
