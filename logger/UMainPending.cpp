@@ -4,9 +4,11 @@
 
 void TfrmMain::CreateLoggerGraphWindow() {}
 
-void TfrmMain::btnOpenClick() {}
-
 void TfrmMain::Save1Click() {}
+
+void TfrmMain::OpenSingleDataFile() {}
+
+void TfrmMain::SaveSingleDataSet(PESGraph*) {}
 
 void TfrmMain::btnPrintClick() {}
 

@@ -1,0 +1,252 @@
+// The Open and Save commands: the chooser, collection files, and text files written from
+// a chart, in a '.' and a ',' decimal-separator locale.
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "FilesFixture.h"
+
+// ---- the chooser ----
+
+TEST_F(FilesFixture, OpenChooserNamesSingleFilesByTheDecimalSeparator)
+{
+    struct Case {
+        const char* locale;
+        const char* single;
+    } cases[] = {
+        {"en_GB", "Open single data file(*.TXT,*.CSV,*.GHF)"},
+        {"de_DE", "Open single data flle(*.TXT,*.GHF)"},
+    };
+    TfrmMain& main = MakeMain();
+    DataFolder = DataDir();
+    for (const Case& c : cases) {
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(c.locale)));
+        QStringList seen;
+        TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave& f) {
+            seen = {f.windowTitle(), f.btnOpenSets->text(), f.btnOpenSingleSet->text(), f.Button1->text()};
+            return int(platform::mrCancel);
+        };
+        main.OpenDialog1.FileName = QStringLiteral("old.718");
+        main.btnOpenClick();
+        EXPECT_EQ(seen, (QStringList{"Open File", "Open a data set collection file(*.718)",
+                                     QString::fromLatin1(c.single), "Cancel"}));
+        EXPECT_EQ(main.OpenDialog1.InitialDir, DataDir());
+        EXPECT_EQ(main.OpenDialog1.FileName, QString());
+        EXPECT_EQ(frmOpenSave, nullptr);
+    }
+    EXPECT_TRUE(platform::FileDialogSeam::Requests().isEmpty());
+}
+
+TEST_F(FilesFixture, TheChooserIsDesignedForSaving)
+{
+    TfrmOpenSave form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Oepn"));
+    EXPECT_EQ(form.btnOpenSets->text(), QStringLiteral("Save all data sets to a data set collection file(*.718)"));
+    EXPECT_EQ(form.btnOpenSingleSet->text(), QStringLiteral("Save single selected  data set to a  file"));
+    struct Case {
+        QPushButton* button;
+        int result;
+    } cases[] = {{form.btnOpenSets, 1}, {form.btnOpenSingleSet, 7}, {form.Button1, 2}};
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, c.button, &QPushButton::click);
+        EXPECT_EQ(form.ShowModal(), c.result);
+    }
+    QTimer::singleShot(0, &form, &QDialog::close);
+    EXPECT_EQ(form.ShowModal(), 2);
+}
+
+// ---- collection files ----
+
+TEST_F(FilesFixture, ACollectionFileOpensAndIsSavedAgainByteForByte)
+{
+    TfrmMain& main = MakeMain();
+    const QByteArray image = Image({{5, 10}, {3, 60}});
+    const QString first = WriteFile("first.718", image);
+
+    ChooseFile(first);
+    main.OpenDataSetCollection();
+    EXPECT_EQ(ReadFile(TempImageFile()), image);
+    ASSERT_EQ(SetPointCounts, (std::vector<int>{5, 3}));
+    EXPECT_TRUE(ImageBytes.empty());
+    EXPECT_EQ(platform::FileDialogSeam::Requests().value(0).filter, QStringLiteral("Data Sets Collection (*.718)|*.718"));
+    EXPECT_EQ(platform::FileDialogSeam::Requests().value(0).defaultExt, QStringLiteral("718"));
+
+    DataUnsaved = 1;
+    ChooseFile(DataDir() + "second.718");
+    main.SaveDataSetCollection();
+    EXPECT_EQ(ReadFile(DataDir() + "second.718"), image);
+    EXPECT_EQ(DataUnsaved, 0);
+
+    // The saved copy, opened again and saved under a third name, is still the same file.
+    WriteFile(TempImageFile(), QByteArray("stale"));
+    ChooseFile(DataDir() + "second.718");
+    main.OpenDataSetCollection();
+    ChooseFile(DataDir() + "third.718");
+    main.SaveDataSetCollection();
+    EXPECT_EQ(ReadFile(DataDir() + "third.718"), image);
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayNothing)
+{
+    TfrmMain& main = MakeMain();
+    const QByteArray good = Image({{4, 10}});
+    ChooseFile(WriteFile("good.718", good));
+    main.OpenDataSetCollection();
+    ASSERT_EQ(SetPointCounts, std::vector<int>{4});
+
+    QByteArray noSets = Image({{4, 10}});
+    noSets[16 + 12] = noSets[16 + 13] = noSets[16 + 14] = noSets[16 + 15] = 0;
+    QByteArray beyond = Image({{4, 10}});
+    beyond.chop(4);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short", QByteArray(200, '\x01')},
+        {"no data set", noSets},
+        {"a set beyond the end", beyond},
+    };
+    for (const Case& c : cases) {
+        ChooseFile(WriteFile("bad.718", c.bytes));
+        main.OpenDataSetCollection();
+        EXPECT_EQ(ReadFile(TempImageFile()), good) << c.what;
+        EXPECT_EQ(SetPointCounts, std::vector<int>{4}) << c.what;
+        EXPECT_TRUE(ImageBytes.empty()) << c.what;
+    }
+    ChooseFile(DataDir() + "missing.718");
+    main.OpenDataSetCollection();
+    EXPECT_EQ(ReadFile(TempImageFile()), good);
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(FilesFixture, SavingAllSetsWithoutACopyKeepsTheDownloadUnsavedAndSaysSo)
+{
+    TfrmMain& main = MakeMain();
+    DataUnsaved = 1;
+    ChooseFile(DataDir() + "none.718");
+    main.SaveDataSetCollection();
+    EXPECT_FALSE(QFile::exists(DataDir() + "none.718"));
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(platform::DialogSeam::Shown().size(), 1);
+
+    // A copy that cannot be written (the target is a folder) is reported as well.
+    WriteFile(TempImageFile(), Image({{2, 10}}));
+    QDir().mkpath(DataDir() + "taken.718");
+    ChooseFile(DataDir() + "taken.718");
+    main.SaveDataSetCollection();
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(platform::DialogSeam::Shown().size(), 2);
+
+    // Cancel in the dialog: nothing at all.
+    platform::FileDialogSeam::QueueCancel();
+    main.SaveDataSetCollection();
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(platform::DialogSeam::Shown().size(), 2);
+    EXPECT_EQ(platform::FileDialogSeam::Requests().last().filter,
+              QStringLiteral("Data Set Collection file(*.718,only for MX718)|*.718"));
+}
+
+// ---- text files written from a chart ----
+
+class TextFilesFixture : public FilesFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        FilesFixture::SetUp();
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam())));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, TextFilesFixture, ::testing::Values("en_GB", "de_DE"));
+
+TEST_P(TextFilesFixture, TheRangeChoiceDecidesWhichPointsAreWritten)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(12);
+    struct Case {
+        bool all;
+        const char* from;
+        const char* to;
+        int first;  // 0: nothing written
+        int last;
+    } cases[] = {
+        {true, "", "", 1, 12},  {false, "10", "5", 5, 10}, {false, "0", "0", 0, 0},
+        {false, "-3", "7", 3, 7}, {false, "9", "40", 9, 12},
+    };
+    for (const Case& c : cases) {
+        QString caption, to;
+        TfrmScope::AnswerForTests = [&](TfrmScope& s) {
+            caption = s.windowTitle();
+            to = s.edtSelTo->text();
+            s.radNo->setChecked(!c.all);
+            s.radAll->setChecked(c.all);
+            s.edtSelFrom->setText(QString::fromLatin1(c.from));
+            s.edtSelTo->setText(QString::fromLatin1(c.to));
+            return int(platform::mrOk);
+        };
+        const QString path = DataDir() + "range.txt";
+        QFile::remove(path);
+        main.SaveTextFile(chart.get(), path, '\t');
+        EXPECT_EQ(caption, QStringLiteral("Save File"));
+        EXPECT_EQ(to, QStringLiteral("12"));
+        EXPECT_EQ(ReadFile(path), c.first ? ExpectedLines(*chart, c.first, c.last, '\t') : QByteArray())
+            << c.from << ".." << c.to;
+        EXPECT_EQ(frmScope, nullptr);
+    }
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_P(TextFilesFixture, ABadRangeOrCancelWritesNothing)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(5);
+    const QString path = DataDir() + "none.csv";
+    TfrmScope::AnswerForTests = [](TfrmScope& s) {
+        s.radNo->setChecked(true);
+        s.edtSelFrom->setText(QStringLiteral("x1"));
+        return int(platform::mrOk);
+    };
+    main.SaveTextFile(chart.get(), path, ',');
+    EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"invalid integer"});
+    EXPECT_FALSE(QFile::exists(path));
+
+    TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrCancel); };
+    main.SaveTextFile(chart.get(), path, ',');
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(platform::DialogSeam::Shown().size(), 1);
+}
+
+TEST_P(TextFilesFixture, WritingStopsCleanlyWhenCancelledOrWhenTheChartGoes)
+{
+    TfrmMain& main = MakeMain();
+    TfrmMain::FileEventIntervalMs = 0;
+    TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
+    const QString path = DataDir() + "cut.txt";
+
+    auto chart = MakeChart(2000);
+    QTimer::singleShot(0, &main, [] {
+        ASSERT_NE(frmScope, nullptr);
+        EXPECT_EQ(frmScope->windowTitle(), QStringLiteral("Saving Progress"));
+        frmScope->BitBtn2->click();
+    });
+    main.SaveTextFile(chart.get(), path, '\t');
+    QByteArray cut = ReadFile(path);
+    EXPECT_GT(cut.count("\r\n"), 0);
+    EXPECT_LT(cut.count("\r\n"), 2000);
+    EXPECT_TRUE(cut.endsWith("\r\n"));
+    EXPECT_EQ(frmScope, nullptr);
+
+    PESGraph* doomed = MakeChart(2000).release();
+    QTimer::singleShot(0, doomed, [doomed] { delete doomed; });
+    main.SaveTextFile(doomed, path, '\t');
+    cut = ReadFile(path);
+    EXPECT_LT(cut.count("\r\n"), 2000);
+    EXPECT_TRUE(cut.isEmpty() || cut.endsWith("\r\n"));
+    EXPECT_FALSE(main.FileOperationRunning());
+}
