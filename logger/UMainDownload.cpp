@@ -162,14 +162,17 @@ void TfrmMain::btnDataLoggerClick() {
         }
     } catch (const EAbort&) {
         // A serial error ends the transfer silently; the link is still given back below.
-    } catch (const ETempFolder& e) {
-        platform::ShowExceptionText(QString::fromLocal8Bit(e.what()));
+    } catch (const std::exception& e) {
+        // The temporary folder that cannot be made, or a chart that cannot be set up: the
+        // message first, then the link is given back all the same.
+        platform::ShowException(e);
     }
     EndDownload();
 }
 
 // Gives the port back to the live link, whatever ended the command.
 void TfrmMain::EndDownload() {
+    ImageBytes.clear();
     delete frmScope;
     frmScope = nullptr;
     delete frmErr;
@@ -196,7 +199,7 @@ int TfrmMain::DownloadDataSets() {
         const QString folder = TempImageFolder();
         if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
             ImageBytes.clear();
-            throw ETempFolder(QDir::toNativeSeparators(folder).toLocal8Bit().toStdString());
+            throw ETempFolder(QDir::toNativeSeparators(folder).toUtf8().toStdString());
         }
         QFile f(TempImageFile());
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
