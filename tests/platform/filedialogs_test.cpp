@@ -136,6 +136,13 @@ void answerDialog(std::function<void(QFileDialog*)> answer)
         } else if (++*ticks < 250) {
             answer(dlg);
         } else {
+            // Something nested (a question box, say) may be blocking the dialog: close
+            // every modal window so the test fails instead of hanging.
+            while (QWidget* modal = QApplication::activeModalWidget()) {
+                if (modal == dlg)
+                    break;
+                modal->close();
+            }
             dlg->reject();
         }
     });
