@@ -18,6 +18,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "FileCommands.h"
 #include "UMain.h"
 #include "UOpenSave.h"
 #include "UScope.h"
@@ -30,84 +31,7 @@
 
 int TfrmMain::FileEventIntervalMs = 20;
 
-namespace {
-
-const QString kDataLogger = QStringLiteral("DataLogger");
-
-QString StartFolder()
-{
-    return DataFolder.isEmpty() ? platform::ProgramFolder() : DataFolder;
-}
-
-bool CommaDecimal()
-{
-    return conv::DecimalSeparator() == QLatin1Char(',');
-}
-
-// The MDI frame around a child form, or the form itself when it has none.
-QWidget* MdiFrame(QWidget* form)
-{
-    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
-    return sub ? static_cast<QWidget*>(sub) : form;
-}
-
-std::int64_t MonotonicMs()
-{
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-// Marks a file operation as running for as long as it is in scope.
-class FileOperationScope {
-public:
-    explicit FileOperationScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FileOperationScope() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
-
-// The progress window of a text loop. It is modal to the whole program while it is shown,
-// so nothing else can be started or closed from the windows; the loop still checks that
-// its chart and its window live on after each round of events.
-class ScopeWindow {
-public:
-    ScopeWindow(QWidget* owner, const QString& caption)
-    {
-        frmScope = new TfrmScope(owner);
-        window_ = frmScope;
-        frmScope->setWindowTitle(caption);
-        frmScope->BitBtn2->setVisible(true);
-    }
-    ~ScopeWindow()
-    {
-        if (window_) {
-            window_->close();
-            delete window_.data();
-        }
-        frmScope = nullptr;
-    }
-    TfrmScope* operator->() const { return window_.data(); }
-    void Show()
-    {
-        window_->setWindowModality(Qt::ApplicationModal);
-        window_->show();
-    }
-    // False once Cancel was pressed or the window was closed.
-    bool Going() const
-    {
-        return window_ && window_->isVisible() && window_->ModalResult() != platform::mrCancel;
-    }
-
-private:
-    QPointer<TfrmScope> window_;
-};
-
-}  // namespace
+using namespace filecmd;
 
 // ---- the Open command ----
 
