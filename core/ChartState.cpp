@@ -16,7 +16,8 @@ void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
     if (newSubsets == subsets && newPoints == points)
         return;
     std::vector<double> nx(size_t(newSubsets) * size_t(newPoints), 0.0);
-    std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), 0.0f);
+    // New cells hold the null value, so they are not drawn until the caller stores data.
+    std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY));
     const int keepS = std::min(subsets, newSubsets);
     const int keepP = std::min(points, newPoints);
     for (int s = 0; s < keepS; ++s) {

@@ -21,6 +21,7 @@ class TComPort;
 class TfrmAbout;
 class TfrmLCD;
 class TfrmGraph;
+class PESGraph;
 class TfrmCompare;
 class PESGraph;
 class QTimer;
@@ -69,6 +70,15 @@ public:
 
     // ---- chart set-up and graph files (UMainChart.cpp) ----
     void CreateLoggerGraphWindow();
+    // Prepares a chart for a two-value time series (built-in style or the style template).
+    void SetupChart(PESGraph* graph, int32_t subsets, float maxY, float minY, double maxX, double minX,
+                    int32_t points);
+    // Graph files: a 32-bit little-endian length, then the chart's state block. Errors are
+    // thrown (std::runtime_error with the reason); a failed load leaves the chart unchanged.
+    void LoadGraphFile(PESGraph* graph, const QString& path);
+    void SaveGraphFile(PESGraph* graph, const QString& path);
+    static QString TemplateGraphFolder();   // the program folder + "template/"
+    static QString TemplateGraphFile();     // ... + "graph.ghf"
 
     // ---- memory download (UMainDownload.cpp) ----
     void btnDataLoggerClick();

@@ -2,8 +2,6 @@
 // brings the real handler (keep the blank lines between them: they keep merges apart).
 #include "UMain.h"
 
-void TfrmMain::CreateLoggerGraphWindow() {}
-
 void TfrmMain::Save1Click() {}
 
 void TfrmMain::OpenSingleDataFile() {}

@@ -104,11 +104,11 @@ size_t ScatterCells(ChartState& s, std::vector<T>& dst, const T* cells, size_t c
         return 0;
     const size_t total = std::min(count, size_t(s.subsets) * size_t(s.points));
     const size_t subsets = size_t(s.subsets);
-    for (size_t c = 0; c < total; ++c) {
-        const size_t point = c / subsets;
-        const size_t subset = c % subsets;
-        dst[subset * size_t(s.points) + point] = cells[c];
-    }
+    const size_t points = size_t(s.points);
+    size_t c = 0;
+    for (size_t point = 0; c < total; ++point)
+        for (size_t subset = 0; subset < subsets && c < total; ++subset, ++c)
+            dst[subset * points + point] = cells[c];
     return total;
 }
 }  // namespace

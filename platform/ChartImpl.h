@@ -23,6 +23,11 @@ struct PESGraph::Impl {
     std::vector<QCPAxis*> yAxes;   // axis k of the state: left for 0, right for the others
 
     bool dataDirty = true;
+    // Span of each subset's drawn cells (null values left out), found when the data are rebuilt.
+    struct Extent {
+        double xMin, xMax, yMin, yMax;
+    };
+    std::vector<Extent> extents;
     bool fullReplotPending = true;
     bool zoomed = false;
     QPoint lastMouse;

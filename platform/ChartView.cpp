@@ -33,9 +33,8 @@ PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
     plot->setAntialiasedElements(QCP::aeNone);
     plot->setNotAntialiasedElements(QCP::aePlottables);
 
-    plot->plotLayout()->insertRow(0);
+    // Layout: the title row (only while there is a title), the graph, the legend below it.
     title = new QCPTextElement(plot, QString(), QFont(QStringLiteral("Sans"), 10, QFont::Bold));
-    plot->plotLayout()->addElement(0, 0, title);
 
     plot->addLayer(QStringLiteral("annotations"), plot->layer(QStringLiteral("main")), QCustomPlot::limAbove);
     annotationLayer = plot->layer(QStringLiteral("annotations"));
@@ -45,7 +44,11 @@ PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
     yAxes.push_back(plot->yAxis);
     plot->legend->setVisible(true);
     plot->legend->setFont(QFont(QStringLiteral("Sans"), 8));
-    plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plot->legend->setBorderPen(Qt::NoPen);
+    plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plot->axisRect()->insetLayout()->take(plot->legend);
+    plot->plotLayout()->addElement(1, 0, plot->legend);
+    plot->plotLayout()->setRowStretchFactor(1, 0.001);
 
     band = new QRubberBand(QRubberBand::Rectangle, plot);
     band->hide();
@@ -167,9 +170,16 @@ void PESGraph::Impl::Rebuild()
     if (!s.subTitle.trimmed().isEmpty())
         titleText += (titleText.isEmpty() ? QString() : QStringLiteral("\n")) + s.subTitle.trimmed();
     title->setText(titleText);
-    title->setVisible(!titleText.isEmpty());
-    if (titleText.isEmpty() && plot->plotLayout()->rowCount() > 1)
-        plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    QCPLayoutGrid* layout = plot->plotLayout();
+    const bool titleShown = layout->element(0, 0) == title;
+    if (titleText.isEmpty() && titleShown) {
+        layout->take(title);
+        layout->simplify();
+    } else if (!titleText.isEmpty() && !titleShown) {
+        layout->insertRow(0);
+        layout->addElement(0, 0, title);
+        layout->setRowStretchFactor(0, 0.001);
+    }
 
     if (dataDirty)
         RebuildData();
@@ -181,22 +191,38 @@ void PESGraph::Impl::Rebuild()
 void PESGraph::Impl::RebuildData()
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const float nullY = float(s.nullDataValueY);
-    QVector<QCPGraphData> cells;
-    for (int sub = 0; sub < s.subsets && sub < int(graphs.size()); ++sub) {
+    extents.assign(size_t(std::max(0, s.subsets)), Extent{inf, -inf, inf, -inf});
+    for (int sub = 0; sub < s.subsets; ++sub) {
         const auto xs = s.XOf(sub);
         const auto ys = s.YOf(sub);
-        cells.resize(qsizetype(xs.size()));
+        Extent& e = extents[size_t(sub)];
+        // A vector of its own per subset: the graph shares it, so nothing is copied again.
+        QVector<QCPGraphData> cells(qsizetype(xs.size()));
+        QCPGraphData* out = cells.data();   // one detach check, not one per cell
+        const bool dateTime = s.dateTimeMode == 1;
         bool sorted = true;
-        double prev = -std::numeric_limits<double>::infinity();
+        double prev = -inf;
         for (size_t i = 0; i < xs.size(); ++i) {
-            const double key = KeyOf(xs[i]);
+            const double x = xs[i];
+            const double key = dateTime ? (x - kUnixEpochDays) * 86400.0 : x;
             sorted = sorted && key >= prev;
             prev = key;
+            const float y = ys[i];
             // The null value is not drawn: a NaN breaks the line there.
-            cells[qsizetype(i)] = QCPGraphData(key, ys[i] == nullY || std::isnan(ys[i]) ? nan : double(ys[i]));
+            const bool drawn = y != nullY && std::isfinite(y) && std::isfinite(x);
+            out[i].key = key;
+            out[i].value = drawn ? double(y) : nan;
+            if (drawn) {
+                e.xMin = std::min(e.xMin, x);
+                e.xMax = std::max(e.xMax, x);
+                e.yMin = std::min(e.yMin, double(y));
+                e.yMax = std::max(e.yMax, double(y));
+            }
         }
-        graphs[size_t(sub)]->data()->set(cells, sorted);
+        if (sub < int(graphs.size()))
+            graphs[size_t(sub)]->data()->set(cells, sorted);
     }
     dataDirty = false;
 }
@@ -205,18 +231,14 @@ void PESGraph::Impl::ApplyRanges()
 {
     if (zoomed)
         return;
-    const float nullY = float(s.nullDataValueY);
+    if (dataDirty || extents.size() != size_t(std::max(0, s.subsets)))
+        RebuildData();
 
     // X: manual limits, or the span of the drawn points.
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
-    for (int sub = 0; sub < s.subsets; ++sub) {
-        const auto xs = s.XOf(sub);
-        const auto ys = s.YOf(sub);
-        for (size_t i = 0; i < xs.size(); ++i)
-            if (ys[i] != nullY && std::isfinite(xs[i])) {
-                lo = std::min(lo, xs[i]);
-                hi = std::max(hi, xs[i]);
-            }
+    for (const Extent& e : extents) {
+        lo = std::min(lo, e.xMin);
+        hi = std::max(hi, e.xMax);
     }
     if (!(lo <= hi)) {
         lo = 0.0;
@@ -231,17 +253,15 @@ void PESGraph::Impl::ApplyRanges()
     plot->xAxis->setRange(KeyOf(lo), KeyOf(hi));
 
     // Y: per axis, manual limits or the span of its subsets' drawn values with a margin.
+    EnsureAxes(size_t(s.AxisCount()));
     for (int k = 0; k < s.AxisCount(); ++k) {
         const chart::AxisScale& a = s.yAxes[size_t(k)];
         double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
         for (int sub = 0; sub < s.subsets; ++sub) {
             if (s.AxisOfSubset(sub) != k)
                 continue;
-            for (float v : s.YOf(sub))
-                if (v != nullY && std::isfinite(v)) {
-                    ylo = std::min(ylo, double(v));
-                    yhi = std::max(yhi, double(v));
-                }
+            ylo = std::min(ylo, extents[size_t(sub)].yMin);
+            yhi = std::max(yhi, extents[size_t(sub)].yMax);
         }
         if (!(ylo <= yhi)) {
             ylo = 0.0;

@@ -1,0 +1,521 @@
+// The graph window's form: panels, grids, toolbar, statistics strips and the chart, laid out
+// as designed (sizes at 96 dpi, scaled with the screen's text size).
+#include "UGraph.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "UMain.h"
+#include "platform/Chart.h"
+#include "platform/StringGrid.h"
+
+int32_t CursorMode = -99;
+int32_t AnnotationIndex = 3;
+const double RedrawPeriod = cursor::kRedrawPeriod;
+TfrmGraph* frmGraph = nullptr;
+
+void InitializeGraphGlobals() {}
+
+namespace {
+
+// A bar that resizes the control beside it when dragged, like the class library's splitter:
+// `target` is the control above (or left of) the bar, or below it when `after` is set.
+class TSplitter : public QFrame {
+public:
+    TSplitter(Qt::Orientation o, int thickness, QWidget* parent) : QFrame(parent), m_o(o)
+    {
+        setFrameShape(QFrame::NoFrame);
+        if (o == Qt::Vertical) {
+            setFixedHeight(thickness);
+            setCursor(Qt::SizeVerCursor);
+        } else {
+            setFixedWidth(thickness);
+            setCursor(Qt::SizeHorCursor);
+        }
+    }
+    QWidget* target = nullptr;
+    bool after = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        m_start = e->globalPosition().toPoint();
+        m_size = target ? (m_o == Qt::Vertical ? target->height() : target->width()) : 0;
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (!target || !(e->buttons() & Qt::LeftButton))
+            return;
+        const QPoint d = e->globalPosition().toPoint() - m_start;
+        int size = m_size + (after ? -1 : 1) * (m_o == Qt::Vertical ? d.y() : d.x());
+        size = std::max(20, size);
+        if (m_o == Qt::Vertical)
+            target->setFixedHeight(size);
+        else
+            target->setFixedWidth(size);
+    }
+
+private:
+    Qt::Orientation m_o;
+    QPoint m_start;
+    int m_size = 0;
+};
+
+QFont FormFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(13);
+    return f;
+}
+
+// The form scales with the text: its sizes were laid out for a font whose average character
+// is 6 pixels wide; a wider font here widens the panels, edits and columns alike.
+int S(int designPixels)
+{
+    static const double scale = std::max(1.0, QFontMetrics(FormFont()).averageCharWidth() / 6.0);
+    return int(designPixels * scale + 0.5);
+}
+
+QLineEdit* StatEdit(QWidget* parent, int width, const QString& text = {}, const QColor& color = Qt::black)
+{
+    auto* e = new QLineEdit(text, parent);
+    e->setReadOnly(true);   // the edits sit on disabled panels: shown, never typed into
+    e->setFocusPolicy(Qt::NoFocus);
+    e->setFixedWidth(S(width));
+    QPalette p = e->palette();
+    p.setColor(QPalette::Text, color);
+    e->setPalette(p);
+    return e;
+}
+
+QLabel* ColoredLabel(const QString& text, QWidget* parent, const QColor& color = Qt::black)
+{
+    auto* l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    return l;
+}
+
+QWidget* Divider(int width, QWidget* parent)
+{
+    auto* w = new QFrame(parent);
+    w->setFixedWidth(width);
+    return w;
+}
+
+}  // namespace
+
+TfrmGraph::TfrmGraph(QWidget* owner) : QWidget(owner), Now(&conv::Now)
+{
+    ImageList1 = DrawToolbarGlyphs();
+    BuildForm();
+    FormCreate();
+}
+
+TfrmGraph::~TfrmGraph()
+{
+    // No global may keep pointing at a window that is gone.
+    if (LoggerGraph == this)
+        LoggerGraph = nullptr;
+    if (frmGraph == this)
+        frmGraph = nullptr;
+}
+
+void TfrmGraph::BuildForm()
+{
+    setWindowTitle(QStringLiteral("Graph"));
+    setFont(FormFont());
+    setWindowIcon(QIcon(ImageList1[4]));
+    resize(S(1011), S(615));
+
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    // Left: the data sets and the point list.
+    pnlDataSets = new QWidget(this);
+    pnlDataSets->setObjectName(QStringLiteral("pnlDataSets"));
+    pnlDataSets->setFixedWidth(S(356));
+    auto* left = new QVBoxLayout(pnlDataSets);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    QFont headFont(QStringLiteral("MS Sans Serif"));
+    headFont.setPixelSize(15);
+    StaticText1 = new QLabel(QStringLiteral("Data Sets"), pnlDataSets);
+    StaticText1->setAlignment(Qt::AlignCenter);
+    StaticText1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StaticText1->setFont(headFont);
+    left->addWidget(StaticText1);
+    Grid2 = new TStringGrid(pnlDataSets);
+    Grid2->setObjectName(QStringLiteral("Grid2"));
+    Grid2->SetColCount(7);
+    Grid2->SetRowCount(2);
+    Grid2->setFixedHeight(S(235));
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(15);
+    Grid2->setFont(arial);
+    Grid2->setCursor(Qt::PointingHandCursor);
+    Grid2->OnClick = [this] { Grid2Click(); };
+    left->addWidget(Grid2);
+    auto* split3 = new TSplitter(Qt::Vertical, 4, pnlDataSets);
+    split3->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    split3->target = Grid2;
+    Splitter3 = split3;
+    left->addWidget(Splitter3);
+
+    pnlDataList = new QWidget(pnlDataSets);
+    pnlDataList->setObjectName(QStringLiteral("pnlDataList"));
+    auto* list = new QVBoxLayout(pnlDataList);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    StaticText2 = new QLabel(QStringLiteral("Data List"), pnlDataList);
+    StaticText2->setAlignment(Qt::AlignCenter);
+    StaticText2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    StaticText2->setFont(headFont);
+    list->addWidget(StaticText2);
+    Grid3 = new TStringGrid(pnlDataList);
+    Grid3->setObjectName(QStringLiteral("Grid3"));
+    Grid3->SetColCount(4);
+    Grid3->SetRowCount(50);
+    Grid3->SetDefaultColWidth(S(48));
+    Grid3->SetDefaultRowHeight(S(16));
+    Grid3->OnClick = [this] { Grid3Click(); };
+    list->addWidget(Grid3, 1);
+    auto* split4 = new TSplitter(Qt::Vertical, 3, pnlDataList);
+    Splitter4 = split4;
+    list->addWidget(Splitter4);
+    Panel11 = new QWidget(pnlDataList);
+    Panel11->setFixedHeight(S(149));
+    split4->target = Panel11;
+    split4->after = true;
+    list->addWidget(Panel11);
+    left->addWidget(pnlDataList, 1);
+    pnlDataList->hide();
+    pnlDataSets->hide();
+    root->addWidget(pnlDataSets);
+
+    auto* split2 = new TSplitter(Qt::Horizontal, 1, this);
+    split2->target = pnlDataSets;
+    Splitter2 = split2;
+    root->addWidget(Splitter2);
+
+    // Right: the chart with its toolbar and the statistics.
+    pnlRight = new QWidget(this);
+    auto* right = new QVBoxLayout(pnlRight);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    pnlGraph = new QWidget(pnlRight);
+    pnlGraph->setObjectName(QStringLiteral("pnlGraph"));
+    pnlGraph->installEventFilter(this);
+    auto* graph = new QVBoxLayout(pnlGraph);
+    graph->setContentsMargins(0, 0, 0, 0);
+    graph->setSpacing(0);
+
+    ToolBar1 = new QToolBar(pnlGraph);
+    ToolBar1->setFixedHeight(S(29));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid palette(mid); }"));
+    auto toolButton = [this](const QString& hint, int glyph, bool down) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setCheckable(true);
+        b->setChecked(down);
+        b->setToolTip(hint);
+        b->setIcon(QIcon(ImageList1[size_t(glyph)]));
+        b->setAutoRaise(true);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    ToolButton1 = toolButton(QStringLiteral("Toggle Statistic 1"), 0, true);
+    ToolButton2 = toolButton(QStringLiteral("Toggle Statistic 2"), 1, true);
+    ToolBar1->addWidget(Divider(S(14), ToolBar1));
+    ToolButton4 = toolButton(QStringLiteral("Normal Cursor"), 2, true);
+    ToolButton5 = toolButton(QStringLiteral("Draw A Cross On Graph"), 3, false);
+    ToolButton9 = toolButton(QStringLiteral("Text"), 6, false);
+    auto* cursorGroup = new QButtonGroup(this);
+    cursorGroup->setExclusive(true);
+    for (QToolButton* b : {ToolButton4, ToolButton5, ToolButton9})
+        cursorGroup->addButton(b);
+    ToolBar1->addWidget(Divider(S(15), ToolBar1));
+    auto pushButton = [this](const QString& caption, int w) {
+        auto* b = new QPushButton(caption, ToolBar1);
+        b->setFixedSize(S(w), S(22));
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    UndoZoom = pushButton(QStringLiteral("Undo Zoom"), 93);
+    UndoZoom->setEnabled(false);
+    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    Button1 = pushButton(QStringLiteral("Graph Option"), 101);
+    Button1->setToolTip(QStringLiteral("Graph Customization"));
+    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    Button2 = pushButton(QStringLiteral("Range"), 75);
+    chkSplit = new QCheckBox(QStringLiteral("Split"), ToolBar1);
+    chkSplit->setFixedSize(S(66), S(22));
+    chkSplit->setChecked(true);
+    ToolBar1->addWidget(chkSplit);
+    BitBtn1 = pushButton(QStringLiteral("Auto Scale"), 75);
+    graph->addWidget(ToolBar1);
+
+    connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
+    connect(ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(); });
+    connect(ToolButton4, &QToolButton::clicked, this, [this] { ToolButton4Click(); });
+    connect(ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(); });
+    connect(ToolButton9, &QToolButton::clicked, this, [this] { ToolButton9Click(); });
+    connect(UndoZoom, &QPushButton::clicked, this, [this] { UndoZoomClick(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    connect(chkSplit, &QCheckBox::clicked, this, [this] { chkSplitClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+
+    pnlGraphStatistic = BuildStatisticStrip();
+    graph->addWidget(pnlGraphStatistic);
+
+    PESGraph1 = new PESGraph(pnlGraph);
+    PESGraph1->setObjectName(QStringLiteral("PESGraph1"));
+    PESGraph1->SetAllowCustomization(true);
+    PESGraph1->SetAllowExporting(true);
+    PESGraph1->SetAllowMaximization(true);
+    PESGraph1->SetAllowPopup(true);
+    PESGraph1->SetAllowZooming(0);
+    PESGraph1->SetAllowGraphAnnotHotSpots(false);
+    PESGraph1->SetAllowDataHotSpots(false);
+    PESGraph1->SetShowVertLineAnnotations(false);
+    PESGraph1->OnClick = [this] { PESGraph1Click(); };
+    PESGraph1->OnGraphHotSpot = [this](bool dbl, int axis, double x, double y) { PESGraph1GraphHotSpot(dbl, axis, x, y); };
+    PESGraph1->OnGraphAnnotHotSpot = [this](bool dbl, int i) { PESGraph1GraphAnnotHotSpot(dbl, i); };
+    PESGraph1->OnMouseMove = [this](Qt::KeyboardModifiers, int, int) { PESGraph1MouseMove(); };
+    PESGraph1->OnMouseUp = [this](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { PESGraph1MouseUp(); };
+    PESGraph1->OnDataHotSpot = [this](bool dbl, int s, int p) { PESGraph1DataHotSpot(dbl, s, p); };
+    PESGraph1->OnVertLineAnnotHotSpot = [this](bool dbl, int i) { PESGraph1VertLineAnnotHotSpot(dbl, i); };
+    PESGraph1->OnZoomIn = [this] { PESGraph1ZoomIn(); };
+    PESGraph1->OnCustomizeDlg = [this] { PESGraph1CustomizeDlg(); };
+    PESGraph1->installEventFilter(this);
+    graph->addWidget(PESGraph1, 1);
+
+    auto* split1 = new TSplitter(Qt::Vertical, 2, pnlGraph);
+    split1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Splitter1 = split1;
+    graph->addWidget(Splitter1);
+
+    Panel12 = new QWidget(pnlGraph);
+    Panel12->setObjectName(QStringLiteral("Panel12"));
+    Panel12->setFixedSize(S(167), S(21));
+    Panel12->raise();
+
+    right->addWidget(pnlGraph, 1);
+    pnlStatistic = BuildStatisticTabs();
+    pnlStatistic->setFixedHeight(S(179));
+    split1->target = pnlStatistic;
+    split1->after = true;
+    right->addWidget(pnlStatistic);
+    root->addWidget(pnlRight, 1);
+}
+
+QWidget* TfrmGraph::BuildStatisticStrip()
+{
+    auto* strip = new QWidget(pnlGraph);
+    strip->setObjectName(QStringLiteral("pnlGraphStatistic"));
+    strip->setFixedHeight(S(39));
+    auto* h = new QHBoxLayout(strip);
+    h->setContentsMargins(6, 2, 6, 2);
+    h->setSpacing(6);
+    h->addWidget(new QLabel(QStringLiteral("Start Time"), strip));
+    txtStartTime = StatEdit(strip, 155);
+    h->addWidget(txtStartTime);
+    h->addSpacing(8);
+    h->addWidget(new QLabel(QStringLiteral("Sampling Rate"), strip));
+    txtSamplingRate = new QComboBox(strip);
+    txtSamplingRate->setEditable(true);
+    txtSamplingRate->addItems({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:05"),
+                               QStringLiteral("00:10"), QStringLiteral("00:15"), QStringLiteral("00:30"),
+                               QStringLiteral("01:00"), QStringLiteral("02:00"), QStringLiteral("05:00"),
+                               QStringLiteral("10:00"), QStringLiteral("15:00"), QStringLiteral("30:00"),
+                               QStringLiteral("60:00")});
+    txtSamplingRate->setEditText(QStringLiteral("00:02"));
+    txtSamplingRate->lineEdit()->setReadOnly(true);
+    // Its panel is disabled: shown as it is, never opened or typed into.
+    txtSamplingRate->setAttribute(Qt::WA_TransparentForMouseEvents);
+    txtSamplingRate->setFocusPolicy(Qt::NoFocus);
+    txtSamplingRate->setFixedWidth(S(56) + 14);   // room for the text beside the arrow
+    txtSamplingRate->setToolTip(QStringLiteral("Click Start Recording Real Time Data button to change sampling rate !"));
+    h->addWidget(txtSamplingRate);
+    h->addWidget(new QLabel(QStringLiteral("mm:ss"), strip));
+    h->addSpacing(8);
+    h->addWidget(new QLabel(QStringLiteral("Data No."), strip));
+    txtDataNo = StatEdit(strip, 58, QStringLiteral("0"));
+    h->addWidget(txtDataNo);
+    h->addSpacing(8);
+    chkTextList = new QCheckBox(QStringLiteral("Text List"), strip);
+    chkTextList->setChecked(true);
+    connect(chkTextList, &QCheckBox::clicked, this, [this] { chkTextListClick(); });
+    h->addWidget(chkTextList);
+    h->addStretch(1);
+    return strip;
+}
+
+QWidget* TfrmGraph::BuildStatisticTabs()
+{
+    auto* panel = new QWidget(pnlRight);
+    panel->setObjectName(QStringLiteral("pnlStatistic"));
+    auto* v = new QVBoxLayout(panel);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(0);
+    TabControl1 = new QTabBar(panel);
+    TabControl1->addTab(QStringLiteral("Humidity"));
+    TabControl1->addTab(QStringLiteral("Temperature"));
+    TabControl1->setCurrentIndex(0);
+    TabControl1->setExpanding(false);
+    connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
+    v->addWidget(TabControl1);
+
+    auto* page = new QFrame(panel);
+    page->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    auto* g = new QGridLayout(page);
+    g->setContentsMargins(10, 8, 10, 8);
+    g->setHorizontalSpacing(6);
+    g->setVerticalSpacing(6);
+    const QColor blue(0, 0, 255), green(0, 128, 0);
+
+    auto* row0 = new QHBoxLayout;
+    row0->addWidget(new QLabel(QStringLiteral("T1 MAX "), page));
+    txtT1Max = StatEdit(page, 192);
+    row0->addWidget(txtT1Max);
+    row0->addSpacing(10);
+    row0->addWidget(new QLabel(QStringLiteral("MIN"), page));
+    txtT1Min = StatEdit(page, 194);
+    row0->addWidget(txtT1Min);
+    row0->addSpacing(10);
+    row0->addWidget(new QLabel(QStringLiteral("AVG"), page));
+    txtT1Avg = StatEdit(page, 88, QStringLiteral("***.* "));
+    row0->addWidget(txtT1Avg);
+    row0->addStretch(1);
+    g->addLayout(row0, 0, 0, 1, 8);
+
+    auto at = [page] { return new QLabel(QStringLiteral("@"), page); };
+    lblCursorA = ColoredLabel(QStringLiteral("Cursor A"), page, blue);
+    txtCursorA = StatEdit(page, 48, {}, blue);
+    txtCursorATime = StatEdit(page, 185, {}, blue);
+    lblCursorB = ColoredLabel(QStringLiteral("Cursor B"), page, green);
+    txtCursorB = StatEdit(page, 44, {}, green);
+    txtCursorBTime = StatEdit(page, 184, {}, green);
+    g->addWidget(lblCursorA, 1, 0);
+    g->addWidget(txtCursorA, 1, 1);
+    g->addWidget(at(), 1, 2);
+    g->addWidget(txtCursorATime, 1, 3);
+    g->addWidget(lblCursorB, 1, 4);
+    g->addWidget(txtCursorB, 1, 5);
+    g->addWidget(at(), 1, 6);
+    g->addWidget(txtCursorBTime, 1, 7);
+
+    txtMaxAB = StatEdit(page, 48);
+    txtMaxABTime = StatEdit(page, 185);
+    txtMinAB = StatEdit(page, 48);
+    txtMinABTime = StatEdit(page, 185);
+    txtAvgAB = StatEdit(page, 48);
+    g->addWidget(new QLabel(QStringLiteral("Max.Between A and B"), page), 2, 0);
+    g->addWidget(txtMaxAB, 2, 1);
+    g->addWidget(at(), 2, 2);
+    g->addWidget(txtMaxABTime, 2, 3);
+    g->addWidget(new QLabel(QStringLiteral("Min.Between A and B"), page), 3, 0);
+    g->addWidget(txtMinAB, 3, 1);
+    g->addWidget(at(), 3, 2);
+    g->addWidget(txtMinABTime, 3, 3);
+    g->addWidget(new QLabel(QStringLiteral("Avg Between A and B"), page), 4, 0);
+    g->addWidget(txtAvgAB, 4, 1);
+    g->setColumnStretch(8, 1);
+    g->setRowStretch(5, 1);
+    v->addWidget(page, 1);
+    return panel;
+}
+
+void TfrmGraph::FormCreate()
+{
+    const QStringList sets = {QStringLiteral("Set"), QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("Rate"),
+                              QStringLiteral("Num."), QStringLiteral("Type"), QStringLiteral("Unit")};
+    const int setWidths[] = {25, 60, 60, 65, 40, 40, 40};
+    for (int c = 0; c < 7; ++c) {
+        Grid2->SetCells(c, 0, sets[c]);
+        Grid2->SetColWidths(c, S(setWidths[c]));
+    }
+    Grid3->SetCells(0, 0, QStringLiteral("No"));
+    Grid3->SetCells(1, 0, QStringLiteral("DATE"));
+    Grid3->SetCells(2, 0, QStringLiteral("TIME"));
+    Grid3->SetColCount(5);
+    Grid3->SetCells(3, 0, QStringLiteral("HUMIDITY"));
+    Grid3->SetCells(4, 0, QStringLiteral("Temp"));
+    const int pointWidths[] = {35, 60, 70, 60, 60};
+    for (int c = 0; c < 5; ++c)
+        Grid3->SetColWidths(c, S(pointWidths[c]));
+    for (int c = 0; c < Grid2->ColCount(); ++c)
+        Grid2->SetCells(c, 1, QString());
+}
+
+void TfrmGraph::FormClose(TCloseAction& action)
+{
+    action = caFree;
+    DataUnsaved = 0;
+    if (windowTitle() == QStringLiteral("DataLogger"))
+        LoggerGraph = nullptr;
+}
+
+void TfrmGraph::closeEvent(QCloseEvent* e)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        e->ignore();
+        return;
+    }
+    TCloseAction action = caHide;
+    FormClose(action);
+    if (action == caFree) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+        else
+            setAttribute(Qt::WA_DeleteOnClose);
+    }
+    e->accept();
+}
+
+void TfrmGraph::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+bool TfrmGraph::eventFilter(QObject* watched, QEvent* event)
+{
+    // The chart's corner moves when the panel resizes or a strip above the chart hides.
+    if ((watched == pnlGraph && event->type() == QEvent::Resize) ||
+        (watched == PESGraph1 && (event->type() == QEvent::Move || event->type() == QEvent::Resize)))
+        pnlGraphResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmGraph::pnlGraphResize()
+{
+    Panel12->move(PESGraph1->pos());
+    Panel12->raise();
+}
+
+QString ValueText(double v) { return conv::FloatToStrF(v, TFloatFormat::ffFixed, 7, 1); }
+QString AverageText(double v) { return conv::FloatToStrF(v, TFloatFormat::ffFixed, 7, 3); }
+
+#include "moc_UGraph.cpp"

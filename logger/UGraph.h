@@ -1,0 +1,161 @@
+// Graph window: one recording as a two-value time chart with its data-set list, point list,
+// cursor lines A and B and statistics. UGraph.cpp builds the form, UGraphData.cpp holds the
+// point list, the cursors and the statistics, UGraphPending.cpp the handlers of the view
+// options, annotations and files that other areas bring.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/Conversions.h"
+#include "core/CursorDrag.h"
+
+class PESGraph;
+class TStringGrid;
+class QLabel;
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+class QPushButton;
+class QToolBar;
+class QToolButton;
+class QTabBar;
+class QPixmap;
+class QCloseEvent;
+class QShowEvent;
+class QResizeEvent;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TfrmGraph : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmGraph(QWidget* owner = nullptr);
+    ~TfrmGraph() override;
+
+    // ---- form events ----
+    void FormCreate();
+    void FormShow();
+    void FormClose(TCloseAction& action);
+    void FormCloseQuery(bool& canClose);
+
+    // ---- point list, cursor lines and statistics (UGraphData.cpp) ----
+    void FillDataList();
+    void ShowPointCursor(int point);
+    void Grid3Click();
+    void PESGraph1DataHotSpot(bool dblClick, int subsetIndex, int pointIndex);
+    void PESGraph1VertLineAnnotHotSpot(bool dblClick, int nIndex);
+    void PESGraph1MouseMove();
+    void PESGraph1MouseUp();
+    void UpdateStatistics();
+    void UpdateCursorStatistics();
+    int NearestPointIndex(int cursor);
+    // The mouse position in data units; false when it lies outside the graph area.
+    bool MousePositionInData(double& x, double& y, int dx = 0, int dy = 0);
+
+    // ---- data-set list (Grid2Click with the data-set store) ----
+    void Grid2Click();
+
+    // ---- view options, annotations and cursor modes ----
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton4Click();
+    void ToolButton5Click();
+    void ToolButton9Click();
+    void pnlGraphResize();
+    void PESGraph1ZoomIn();
+    void UndoZoomClick();
+    void Button1Click();
+    void PESGraph1CustomizeDlg();
+    void Button2Click();
+    void chkSplitClick();
+    void BitBtn1Click();
+    void chkTextListClick();
+    void TabControl1Change();
+    void PESGraph1Click();
+    void PESGraph1GraphHotSpot(bool dblClick, int axisIndex, double xval, double yval);
+    void PESGraph1GraphAnnotHotSpot(bool dblClick, int nIndex);
+
+    // ---- cursor state of this window (one set per window, not shared) ----
+    int32_t CursorAIndex = 0;
+    int32_t CursorBIndex = 0;
+    cursor::CursorDrag Drag;
+    // The clock the drag reads; tests replace it.
+    std::function<TDateTime()> Now;
+
+    // ---- components of the form ----
+    QWidget* pnlDataSets = nullptr;
+    QLabel* StaticText1 = nullptr;
+    TStringGrid* Grid2 = nullptr;
+    QWidget* Splitter3 = nullptr;
+    QWidget* pnlDataList = nullptr;
+    QLabel* StaticText2 = nullptr;
+    TStringGrid* Grid3 = nullptr;
+    QWidget* Splitter4 = nullptr;
+    QWidget* Panel11 = nullptr;
+    QWidget* Splitter2 = nullptr;
+    QWidget* pnlRight = nullptr;
+    QWidget* pnlGraph = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolButton* ToolButton1 = nullptr;
+    QToolButton* ToolButton2 = nullptr;
+    QToolButton* ToolButton4 = nullptr;
+    QToolButton* ToolButton5 = nullptr;
+    QToolButton* ToolButton9 = nullptr;
+    QPushButton* UndoZoom = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QCheckBox* chkSplit = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QWidget* pnlGraphStatistic = nullptr;
+    QLineEdit* txtStartTime = nullptr;
+    QComboBox* txtSamplingRate = nullptr;
+    QLineEdit* txtDataNo = nullptr;
+    QCheckBox* chkTextList = nullptr;
+    QWidget* Panel12 = nullptr;
+    PESGraph* PESGraph1 = nullptr;
+    QWidget* Splitter1 = nullptr;
+    QWidget* pnlStatistic = nullptr;
+    QTabBar* TabControl1 = nullptr;
+    QLineEdit* txtT1Max = nullptr;
+    QLineEdit* txtT1Min = nullptr;
+    QLineEdit* txtT1Avg = nullptr;
+    QLabel* lblCursorA = nullptr;
+    QLineEdit* txtCursorA = nullptr;
+    QLineEdit* txtCursorATime = nullptr;
+    QLabel* lblCursorB = nullptr;
+    QLineEdit* txtCursorB = nullptr;
+    QLineEdit* txtCursorBTime = nullptr;
+    QLineEdit* txtMaxAB = nullptr;
+    QLineEdit* txtMaxABTime = nullptr;
+    QLineEdit* txtMinAB = nullptr;
+    QLineEdit* txtMinABTime = nullptr;
+    QLineEdit* txtAvgAB = nullptr;
+    std::vector<QPixmap> ImageList1;   // the toolbar's nine glyphs
+
+    // The glyphs of ImageList1, drawn by the program (UGraphGlyphs.cpp).
+    static std::vector<QPixmap> DrawToolbarGlyphs();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildForm();
+    QWidget* BuildStatisticStrip();
+    QWidget* BuildStatisticTabs();
+};
+
+// ---- UGraph globals: one set for every graph window ----
+extern int32_t CursorMode;         // -99 normal cursor, 0 text annotation, 2 cross annotation
+extern int32_t AnnotationIndex;    // index last given to a graph annotation
+extern const double RedrawPeriod;  // least time between two redraws of a dragged line (days)
+extern TfrmGraph* frmGraph;        // the single-data-file window created last
+void InitializeGraphGlobals();
+
+// Value texts of the statistics: one decimal, three for averages, in the user's locale.
+QString ValueText(double v);
+QString AverageText(double v);

@@ -1,0 +1,195 @@
+// The point list, the point cursor, the cursor lines A and B and the statistics of a graph
+// window. The rules live in core/Statistics and core/CursorDrag; this file reads the chart
+// and writes the controls.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <algorithm>
+
+#include "UGraph.h"
+#include "core/Statistics.h"
+#include "platform/Chart.h"
+#include "platform/StringGrid.h"
+
+namespace {
+constexpr uint32_t kBlack = PEargb(255, 0, 0, 0);
+constexpr uint32_t kBlue = PEargb(255, 0, 0, 255);
+constexpr uint32_t kGreen = PEargb(255, 0, 255, 0);
+constexpr uint32_t kGrey = PEargb(255, 128, 128, 128);
+}  // namespace
+
+void TfrmGraph::FillDataList()
+{
+    PESGraph& g = *PESGraph1;
+    Grid3->SetRowCount(g.Points() + 1);
+    for (int i = 0; i < g.Points(); ++i) {
+        const int r = i + 1;
+        const double x = g.XDataII(0, i);
+        const float h = g.YData(0, i);
+        Grid3->SetCells(0, r, conv::IntToStr(r));
+        Grid3->SetCells(1, r, conv::DateToStr(x));
+        Grid3->SetCells(2, r, conv::TimeToStr(x));
+        Grid3->SetCells(3, r, stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h));
+        Grid3->SetCells(4, r, ValueText(g.YData(1, i)));
+    }
+}
+
+void TfrmGraph::ShowPointCursor(int point)
+{
+    PESGraph& g = *PESGraph1;
+    const int n = g.Points();
+    g.SetLineAnnotationTextSize(100);
+    QString text;
+    if (n > 0) {
+        // A point outside the chart is taken as its nearest end: no cell beyond it is read.
+        point = std::clamp(point, 0, n - 1);
+        const double x = g.XDataII(0, point);
+        g.SetVertLineAnnotation(0, x);
+        text = conv::TimeToStr(x) + QStringLiteral(" H:") + ValueText(g.YData(0, point)) + QStringLiteral(" T:") +
+               ValueText(g.YData(1, point));
+    }
+    g.SetVertLineAnnotationType(0, 0);
+    g.SetVertLineAnnotationColor(0, kBlack);
+    CursorAIndex = stats::CursorAStart(n);
+    CursorBIndex = stats::CursorBStart(n);
+    if (n > 0) {
+        g.SetVertLineAnnotation(1, g.XDataII(0, CursorAIndex));
+        g.SetVertLineAnnotation(2, g.XDataII(0, CursorBIndex));
+    }
+    UpdateCursorStatistics();
+    g.SetVertLineAnnotationText(0, text);
+    g.Redraw();
+}
+
+void TfrmGraph::Grid3Click() { ShowPointCursor(Grid3->Selection().Top - 1); }
+
+void TfrmGraph::PESGraph1DataHotSpot(bool, int, int pointIndex)
+{
+    const int row = pointIndex + 1;
+    const int v = Grid3->VisibleRowCount();
+    const int t = Grid3->TopRow();
+    Grid3->SetSelection({0, row, Grid3->ColCount() - 1, row});
+    if (row >= t + v) {
+        Grid3->SetTopRow(row - v / 2);
+        Grid3->Invalidate();
+    } else if (row > v) {
+        Grid3->SetTopRow(row - v / 2);
+    } else {
+        Grid3->SetTopRow(1);
+    }
+    ShowPointCursor(pointIndex);
+    PESGraph1->Redraw();
+}
+
+bool TfrmGraph::MousePositionInData(double& x, double& y, int dx, int dy)
+{
+    const QPoint p = PESGraph1->LastMousePosition() + QPoint(dx, dy);
+    const QRect r = PESGraph1->GraphRect();
+    PESGraph1->PixelToData(0, p.x(), p.y(), x, y);
+    return r.left() <= p.x() && p.x() <= r.right() && r.top() <= p.y() && p.y() <= r.bottom();
+}
+
+void TfrmGraph::PESGraph1VertLineAnnotHotSpot(bool, int nIndex)
+{
+    if (!Drag.Start(nIndex, Now()))
+        return;
+    PESGraph1->SetVertLineAnnotationColor(nIndex, kGrey);
+    PESGraph1->Redraw();
+}
+
+void TfrmGraph::PESGraph1MouseMove()
+{
+    double x = 0, y = 0;
+    if (!MousePositionInData(x, y))
+        return;
+    const cursor::CursorDrag::Moves moves = Drag.Move(Now(), RedrawPeriod);
+    if (moves.a) {
+        PESGraph1->SetVertLineAnnotation(1, x);
+        PESGraph1->PEactions(chart::sgInvalidateImage);
+    }
+    if (moves.b) {
+        PESGraph1->SetVertLineAnnotation(2, x);
+        PESGraph1->PEactions(chart::sgInvalidateImage);
+    }
+}
+
+void TfrmGraph::PESGraph1MouseUp()
+{
+    PESGraph& g = *PESGraph1;
+    g.SetVertLineAnnotationColor(1, kBlue);
+    g.SetVertLineAnnotationColor(2, kGreen);
+    const int n = g.Points();
+    if (n < 2 || g.XDataII(0, 0) == g.XDataII(0, n - 1)) {
+        Drag.DraggingCursorA = 0;
+        Drag.DraggingCursorB = 0;
+        g.Redraw();
+        return;
+    }
+    if (Drag.DraggingCursorA == 1) {
+        Drag.DraggingCursorA = 0;
+        CursorAIndex = NearestPointIndex(1);
+        g.SetVertLineAnnotation(1, g.XDataII(0, CursorAIndex));
+    }
+    if (Drag.DraggingCursorB == 1) {
+        Drag.DraggingCursorB = 0;
+        CursorBIndex = NearestPointIndex(2);
+        g.SetVertLineAnnotation(2, g.XDataII(0, CursorBIndex));
+    }
+    UpdateCursorStatistics();
+    g.Redraw();
+}
+
+int TfrmGraph::NearestPointIndex(int cursor)
+{
+    double x = 0, y = 0;
+    if (!MousePositionInData(x, y))
+        return cursor == 1 ? CursorAIndex : CursorBIndex;
+    return std::max(0, stats::NearestPointIndex(PESGraph1->XOf(0), x));
+}
+
+void TfrmGraph::UpdateStatistics()
+{
+    PESGraph& g = *PESGraph1;
+    const int n = g.Points();
+    if (n > 0) {
+        const double first = g.XDataII(0, 0);
+        const double last = g.XDataII(0, n - 1);
+        txtStartTime->setText(conv::DateTimeToStr(first));
+        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, n)));
+    } else {
+        txtStartTime->clear();
+        txtSamplingRate->setEditText(stats::SamplingRateText(0));
+    }
+    txtDataNo->setText(conv::IntToStr(n));
+
+    const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
+    const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(g.XOf(t), g.YOf(t));
+    txtT1Max->setText(stats::IsOverLimit(st.max) ? QStringLiteral("OL")
+                                                 : ValueText(st.max) + QStringLiteral("@") + conv::DateTimeToStr(st.maxX));
+    txtT1Min->setText(stats::IsOverLimit(st.min) ? QStringLiteral("OL")
+                                                 : ValueText(st.min) + QStringLiteral("@") + conv::DateTimeToStr(st.minX));
+    txtT1Avg->setText(st.HasAverage() ? AverageText(st.Average()) : QStringLiteral("****"));
+}
+
+void TfrmGraph::UpdateCursorStatistics()
+{
+    const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
+    const stats::CursorStatistics st = stats::ComputeCursorStatistics(PESGraph1->XOf(t), PESGraph1->YOf(t),
+                                                                      CursorAIndex, CursorBIndex);
+    QLineEdit* const all[] = {txtCursorA, txtCursorATime, txtCursorB, txtCursorBTime, txtMaxAB,
+                              txtMaxABTime, txtMinAB, txtMinABTime, txtAvgAB};
+    if (!st.valid) {
+        for (QLineEdit* e : all)
+            e->clear();
+        return;
+    }
+    txtCursorA->setText(ValueText(st.valueA));
+    txtCursorATime->setText(conv::DateTimeToStr(st.timeA));
+    txtCursorB->setText(ValueText(st.valueB));
+    txtCursorBTime->setText(conv::DateTimeToStr(st.timeB));
+    txtMaxAB->setText(ValueText(st.max));
+    txtMaxABTime->setText(conv::DateTimeToStr(st.maxX));
+    txtMinAB->setText(ValueText(st.min));
+    txtMinABTime->setText(conv::DateTimeToStr(st.minX));
+    txtAvgAB->setText(ValueText(st.average));
+}

@@ -1,0 +1,189 @@
+// Chart set-up, graph files and the "DataLogger" window.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
+#include <stdexcept>
+
+#include "UGraph.h"
+#include "UMain.h"
+#include "platform/Chart.h"
+#include "platform/Folders.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+constexpr uint32_t kRed = PEargb(255, 255, 0, 0);
+constexpr uint32_t kBlue = PEargb(255, 0, 0, 255);
+constexpr uint32_t kGreen = PEargb(255, 0, 255, 0);
+
+[[noreturn]] void Fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
+
+}  // namespace
+
+QString TfrmMain::TemplateGraphFolder() { return platform::ProgramFolder() + QStringLiteral("template/"); }
+QString TfrmMain::TemplateGraphFile() { return TemplateGraphFolder() + QStringLiteral("graph.ghf"); }
+
+void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float minY, double maxX, double minX,
+                          int32_t points)
+{
+    const QString templatePath = TemplateGraphFile();
+    const QString templateFolder = TemplateGraphFolder();
+    const bool templateExisted = QFileInfo::exists(templatePath);
+    if (templateExisted)
+        LoadGraphFile(graph, templatePath);
+
+    graph->SetRenderEngine(2);
+    graph->SetPrepareImages(true);
+    graph->SetNullDataValueY(9999.0);
+    graph->SetSubsetByPoint(false);
+    graph->SetSubsets(subsets);
+    graph->SetPoints(points);
+    graph->SetNoHelp(true);
+    graph->SetAllowArea(false);
+    graph->SetAllowPopup(false);
+    for (int i = 0; i < graph->Subsets(); ++i) {
+        graph->SetXDataII(-1, i, 0.0);
+        graph->SetYDataII(-1, i, 9999.0);
+    }
+    if (minX != 0.0) {
+        graph->SetManualScaleControlX(chart::sgManualMinAndMax);
+        graph->SetManualMinX(minX);
+        graph->SetManualMaxX(maxX);
+    }
+    graph->SetAllowDataLabels(0);
+
+    if (!templateExisted) {
+        graph->SetPlottingMethod(6);
+        graph->SetBorderTypes(1);
+        graph->SetBitmapGradientMode(true);
+        graph->SetDeskGradientStyle(1);
+        graph->SetQuickStyle(3);
+        graph->SetImageAdjustRight(-50);
+        graph->SetShowGraphAnnotations(true);
+        graph->SetGraphAnnotationTextSize(100);
+        graph->SetGridStyle(2);
+        graph->SetMainTitle(QString());
+        graph->SetSubTitle(QStringLiteral(" "));
+        graph->SetSubsetLabels(0, QStringLiteral("Humidity"));
+        graph->SetSubsetLabels(1, QStringLiteral("Temperature"));
+        graph->SetSubsetLineTypes(0, 9);
+        graph->SetSubsetLineTypes(1, 9);
+        graph->SetDateTimeMode(1);
+        graph->SetUsingXDataII(true);
+        graph->SetXAxisLabel(QStringLiteral("Time"));
+        graph->SetAllowZooming(3);
+        graph->SetScrollingHorzZoom(true);
+        graph->SetScrollingVertZoom(true);
+        graph->SetSubsetColors(0, kRed);
+        graph->SetSubsetColors(1, kBlue);
+        graph->SetAllowAxisPage(true);
+        graph->SetArrowCursor(1);
+        graph->SetMultiAxesSeparators(1);
+        graph->SetMultiAxesSubsets(0, 1);
+        graph->SetMultiAxesSubsets(1, 1);
+        graph->SetMultiAxesProportions(0, 0.25);
+        graph->SetMultiAxesProportions(1, 0.25);
+        for (int i = 0; i < subsets; ++i) {
+            graph->SetWorkingAxis(i);
+            graph->SetYAxisLabel(QString());
+            if (AutoScale == 0) {
+                graph->SetManualScaleControlY(chart::sgManualMinAndMax);
+                graph->SetManualMinY(double(minY));
+                graph->SetManualMaxY(double(maxY));
+            }
+        }
+        graph->SetYAxisLabel(QString());
+    }
+
+    graph->SetShowVertLineAnnotations(true);
+    graph->SetAllowVertLineAnnotHotSpots(true);
+    graph->SetLineAnnotationTextSize(80);
+    graph->SetVertLineAnnotationColor(1, kBlue);
+    graph->SetVertLineAnnotationType(1, 5);
+    graph->SetVertLineAnnotationText(1, QStringLiteral("A"));
+    graph->SetVertLineAnnotationColor(2, kGreen);
+    graph->SetVertLineAnnotationType(2, 5);
+    graph->SetVertLineAnnotationText(2, QStringLiteral("B"));
+    graph->SetLineAnnotationTextSize(100);
+
+    const long double third = (static_cast<long double>(maxX) - minX) / 3.0L;
+    graph->SetVertLineAnnotation(1, double(minX + third));
+    graph->SetVertLineAnnotation(2, double(minX + 2.0L * third));
+
+    graph->SetLineGapThreshold(1e30);
+    graph->SetAllowDataHotSpots(true);
+
+    if (AutoScale != 0) {
+        for (int axis : {0, 1, 0}) {
+            graph->SetWorkingAxis(axis);
+            graph->SetManualScaleControlY(chart::sgAutoScale);
+        }
+    }
+    graph->Redraw();
+
+    if (!QFileInfo::exists(templatePath)) {
+        if (QDir(templateFolder).exists() || QDir().mkdir(templateFolder))
+            SaveGraphFile(graph, templatePath);
+        else
+            Fail(QStringLiteral("Cannot create ") + templateFolder + QStringLiteral(" directory."));
+    }
+}
+
+void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    uint8_t head[4];
+    if (file.read(reinterpret_cast<char*>(head), 4) != 4)
+        Fail(QStringLiteral("Stream read error"));
+    const uint32_t n = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+    // A length beyond the file is a short read: fail before allocating for it.
+    if (qint64(n) > file.size() - 4)
+        Fail(QStringLiteral("Stream read error"));
+    const QByteArray block = file.read(qint64(n));
+    file.close();
+    if (block.size() != qsizetype(n))
+        Fail(QStringLiteral("Stream read error"));
+    if (!graph->ImportState(block))
+        Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.")
+                 .arg(QDir::toNativeSeparators(path)));
+}
+
+void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path)
+{
+    const QByteArray block = graph->ExportState();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        Fail(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const uint32_t n = uint32_t(block.size());
+    const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
+    if (file.write(head, 4) != 4 || file.write(block) != block.size() || !file.flush())
+        Fail(QStringLiteral("Stream write error"));
+    file.close();
+}
+
+void TfrmMain::CreateLoggerGraphWindow()
+{
+    const TDateTime start = conv::Now();
+    auto* graph = new TfrmGraph(nullptr);
+    LoggerGraph = graph;
+    QMdiSubWindow* sub = MdiArea->addSubWindow(graph);
+    graph->setWindowTitle(QStringLiteral("DataLogger"));
+    graph->pnlDataSets->setVisible(true);
+    sub->showNormal();
+    sub->setGeometry(0, 0, sub->width(), std::max(100, MdiArea->height() - 50));
+    graph->StaticText1->setVisible(true);
+    graph->pnlDataList->setVisible(true);
+    graph->Grid2->setVisible(true);
+    graph->Grid3->setVisible(true);
+    SetupChart(graph->PESGraph1, 2, 100.0f, -20.0f, start + 0.005787037037, start, 500);
+    const bool oneAxis = graph->PESGraph1->MultiAxesProportions(0) == 1.0;
+    graph->ToolButton5->setEnabled(oneAxis);
+    graph->ToolButton9->setEnabled(oneAxis);
+    graph->PESGraph1->SetAllowGraphAnnotHotSpots(true);
+}

@@ -1,0 +1,55 @@
+// String grid: our stand-in for the class library's grid of text cells. Row 0 is the fixed
+// header row (shown as the column header); rows 1.. scroll. Cells are addressed (col, row)
+// as the forms do, and the grid never reads or writes outside its rows and columns.
+#pragma once
+
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+class QAbstractTableModel;
+
+struct TGridRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TStringGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TStringGrid(QWidget* parent = nullptr);
+    ~TStringGrid() override;
+
+    int ColCount() const { return m_cols; }
+    void SetColCount(int n);
+    int RowCount() const { return m_rows; }
+    void SetRowCount(int n);   // at least the fixed row
+    int FixedRows() const { return 1; }
+
+    QString Cells(int col, int row) const;   // empty outside the grid
+    void SetCells(int col, int row, const QString& text);
+
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int width);
+    void SetDefaultColWidth(int width);
+    void SetDefaultRowHeight(int height);
+
+    // The selected cells; a whole row when rows are selected whole.
+    TGridRect Selection() const;
+    void SetSelection(const TGridRect& r);   // does not raise OnClick
+    int TopRow() const;                      // first scrolling row shown
+    void SetTopRow(int row);
+    int VisibleRowCount() const;             // scrolling rows that fit whole
+    void Invalidate();
+
+    // Raised when the user picks a cell with the mouse or the keyboard.
+    std::function<void()> OnClick;
+
+private:
+    class Model;
+    Model* m_model;
+    int m_cols = 5;
+    int m_rows = 5;
+    bool m_programmatic = false;
+    friend class Model;
+    std::vector<QString> m_cells;   // row-major, row 0 included
+};

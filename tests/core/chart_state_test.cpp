@@ -1,0 +1,105 @@
+// The chart state block: everything survives a write and a read; damaged or foreign blocks
+// are refused.
+#include <gtest/gtest.h>
+
+#include "core/ChartState.h"
+
+namespace {
+chart::ChartState Sample()
+{
+    chart::ChartState s;
+    s.Reshape(2, 5);
+    for (int i = 0; i < 5; ++i) {
+        s.x[size_t(i)] = s.x[size_t(5 + i)] = 46000.0 + i / 1440.0;
+        s.y[size_t(i)] = 50.0f + float(i);
+        s.y[size_t(5 + i)] = i == 2 ? 9999.0f : 20.0f + float(i);
+    }
+    s.mainTitle = QStringLiteral("Räume");
+    s.subsetLabels = {QStringLiteral("Humidity"), QStringLiteral("Temperature")};
+    s.subsetColors = {chart::PEargb(255, 255, 0, 0), chart::PEargb(255, 0, 0, 255)};
+    s.yAxes = {chart::AxisScale{chart::sgManualMinAndMax, -20, 100, {}}, chart::AxisScale{}};
+    s.multiAxesSubsets = {1, 1};
+    s.multiAxesProportions = {0.25, 0.25};
+    s.vertLines = {chart::VertLine{46000.001, 0, chart::PEargb(255, 0, 0, 0), QStringLiteral("12:00 H:50.0")},
+                   chart::VertLine{46000.002, 5, chart::PEargb(255, 0, 0, 255), QStringLiteral("A")}};
+    s.graphAnnotations.resize(5);
+    s.graphAnnotations[4] = chart::GraphAnnotation{46000.003, 55.5, chart::gaCross, chart::PEargb(255, 0, 0, 0), {}};
+    s.allowZooming = 3;
+    s.gridStyle = 2;
+    return s;
+}
+
+std::span<const uint8_t> Bytes(const QByteArray& b)
+{
+    return {reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())};
+}
+
+// Re-seals a block whose body was changed, so the reader has to judge the fields themselves.
+QByteArray Reseal(QByteArray b)
+{
+    b.chop(4);
+    const uint32_t crc = chart::Crc32(Bytes(b));
+    b.append(reinterpret_cast<const char*>(&crc), 4);
+    return b;
+}
+}  // namespace
+
+TEST(ChartStateBlock, RoundTripKeepsEverything)
+{
+    const chart::ChartState s = Sample();
+    const QByteArray block = chart::WriteChartState(s);
+    const auto read = chart::ReadChartState(block);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, s);
+    EXPECT_EQ(chart::WriteChartState(*read), block);
+    // An empty chart too.
+    chart::ChartState empty;
+    empty.Reshape(0, 0);
+    EXPECT_EQ(chart::ReadChartState(chart::WriteChartState(empty)).value(), empty);
+}
+
+TEST(ChartStateBlock, RefusesDamagedForeignAndInconsistentBlocks)
+{
+    const QByteArray good = chart::WriteChartState(Sample());
+    std::vector<std::pair<const char*, QByteArray>> bad;
+    bad.emplace_back("empty", QByteArray());
+    bad.emplace_back("truncated", good.left(good.size() - 1));
+    bad.emplace_back("header only", good.left(16));
+    QByteArray flipped = good;
+    flipped[40] = char(flipped[40] ^ 1);
+    bad.emplace_back("bit flip", flipped);
+    QByteArray magic = good;
+    magic[0] = 'X';
+    bad.emplace_back("foreign magic", Reseal(magic));
+    QByteArray version = good;
+    version[4] = 99;
+    bad.emplace_back("newer version", Reseal(version));
+    QByteArray count = good;
+    count[8] = char(count[8] + 1);
+    bad.emplace_back("more fields than present", Reseal(count));
+    // The first field is the subset count (tag 1): claim 3 subsets for the cells of 2.
+    QByteArray subsets = good;
+    ASSERT_EQ(subsets[12], 1);
+    subsets[19] = 3;
+    bad.emplace_back("cells do not match the shape", Reseal(subsets));
+    QByteArray length = good;
+    length[15] = 9;   // the subset field's payload length
+    bad.emplace_back("field length beyond the block", Reseal(length));
+    for (const auto& [name, block] : bad)
+        EXPECT_FALSE(chart::ReadChartState(block).has_value()) << name;
+}
+
+TEST(ChartState, ReshapeKeepsCellsAndFillsNewOnesWithNull)
+{
+    chart::ChartState s = Sample();
+    s.Reshape(2, 7);
+    EXPECT_EQ(s.Y(0, 4), 54.0f);
+    EXPECT_EQ(s.Y(1, 4), 24.0f);
+    EXPECT_EQ(s.Y(1, 6), 9999.0f);
+    s.Reshape(1, 3);
+    EXPECT_EQ(s.y.size(), 3u);
+    EXPECT_EQ(s.Y(0, 2), 52.0f);
+    s.Reshape(-5, -1);
+    EXPECT_EQ(s.subsets, 0);
+    EXPECT_EQ(s.points, 0);
+}

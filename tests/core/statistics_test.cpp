@@ -1,0 +1,149 @@
+// Statistics, rate text, nearest point and the cursor drag rules of the graph window.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/CursorDrag.h"
+#include "core/Statistics.h"
+
+namespace {
+std::vector<double> Times(int n, double step = 1.0 / 1440.0)
+{
+    std::vector<double> x(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        x[size_t(i)] = 46000.0 + i * step;
+    return x;
+}
+}  // namespace
+
+TEST(SubsetStatistics, ExtremesAverageAndOverLimitRules)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> y;
+        float max, min;
+        int maxAt, minAt;
+        bool hasAverage;
+        float average;
+    };
+    const Case cases[] = {
+        {"plain", {1, 5, 3}, 5, 1, 1, 0, true, 3},
+        {"first of equal extremes", {2, 7, 7, 2}, 7, 2, 1, 0, true, 4.5f},
+        {"9999 counts in max, not in average", {10, 9999, 20}, 9999, 10, 1, 0, true, 15},
+        {"exactly 3000 shown but not averaged", {3000, 10}, 3000, 10, 0, 1, true, 10},
+        {"all -9999 keeps max -9999 and no average", {-9999, -9999}, -9999, -9999, -1, 0, false, 0},
+        {"empty", {}, -9999, 9999, -1, -1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto x = Times(int(c.y.size()));
+        const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(x, c.y);
+        EXPECT_EQ(st.max, c.max);
+        EXPECT_EQ(st.min, c.min);
+        EXPECT_EQ(st.maxX, c.maxAt < 0 ? 0.0 : x[size_t(c.maxAt)]);
+        EXPECT_EQ(st.minX, c.minAt < 0 ? 0.0 : x[size_t(c.minAt)]);
+        EXPECT_EQ(st.HasAverage(), c.hasAverage);
+        if (c.hasAverage) {
+            EXPECT_FLOAT_EQ(st.Average(), c.average);
+        }
+    }
+    EXPECT_TRUE(stats::IsOverLimit(9999.0f));
+    EXPECT_TRUE(stats::IsOverLimit(-3000.1f));
+    EXPECT_FALSE(stats::IsOverLimit(3000.0f));
+    EXPECT_FALSE(stats::IsOverLimit(-3000.0f));
+}
+
+TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
+{
+    const std::vector<float> y = {5, 9999, 1, 7, 1, 3};
+    const auto x = Times(6);
+    const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, y, 0, 3);
+    const stats::CursorStatistics ba = stats::ComputeCursorStatistics(x, y, 3, 0);
+    EXPECT_EQ(ab.max, 9999.0f);   // no range filter between the lines
+    EXPECT_EQ(ab.maxX, x[1]);
+    EXPECT_EQ(ab.min, 1.0f);
+    EXPECT_EQ(ab.minX, x[2]);
+    EXPECT_DOUBLE_EQ(ab.average, (5.0 + 9999.0 + 1.0 + 7.0) / 4.0);
+    EXPECT_EQ(ba.max, ab.max);
+    EXPECT_EQ(ba.minX, ab.minX);
+    EXPECT_DOUBLE_EQ(ba.average, ab.average);
+    EXPECT_EQ(ba.valueA, 7.0f);
+    EXPECT_EQ(ba.valueB, 5.0f);
+
+    const stats::CursorStatistics same = stats::ComputeCursorStatistics(x, y, 3, 3);
+    EXPECT_EQ(same.max, 7.0f);
+    EXPECT_EQ(same.min, 7.0f);
+    EXPECT_EQ(same.maxX, x[3]);
+    EXPECT_DOUBLE_EQ(same.average, 7.0);
+
+    // Indexes beyond a smaller recording are kept inside it; an empty one gives nothing.
+    const stats::CursorStatistics beyond = stats::ComputeCursorStatistics(x, y, 100, 2);
+    EXPECT_EQ(beyond.a, 5);
+    EXPECT_EQ(beyond.valueA, 3.0f);
+    EXPECT_FALSE(stats::ComputeCursorStatistics({}, {}, 0, 0).valid);
+}
+
+TEST(SamplingRate, SecondsAndText)
+{
+    const double day = 86400.0;
+    struct Case {
+        double first, last;
+        int n;
+        int seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 5 * 9 / day, 10, 5, "00:05"},
+        {0, 60 / day, 2, 60, "01:00"},
+        {0, 3600 / day, 2, 3600, "60:00"},
+        {0, 6000 / day, 2, 6000, "00:00"},
+        {0, 7200 / day, 2, 7200, "20:00"},
+        {0, 2.5 / day, 2, 3, "00:03"},   // half rounds up
+        {0, 2.4 / day, 2, 2, "00:02"},
+        {46000, 46000, 1, 0, "00:00"},
+        {0, 0, 0, 0, "00:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int s = stats::SamplingRateSeconds(c.first, c.last, c.n);
+        EXPECT_EQ(s, c.seconds);
+        EXPECT_EQ(stats::SamplingRateText(s), QString::fromLatin1(c.text));
+    }
+}
+
+TEST(NearestPoint, BisectionTiesAndEnds)
+{
+    const std::vector<double> x = {10, 20, 30, 40};
+    struct Case {
+        double mouse;
+        int index;
+    };
+    const Case cases[] = {{5, 0}, {10, 0}, {14.9, 0}, {15, 1}, {20, 1}, {25, 2}, {34, 2}, {35, 3}, {40, 3}, {99, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(stats::NearestPointIndex(x, c.mouse), c.index) << c.mouse;
+    EXPECT_EQ(stats::NearestPointIndex(std::vector<double>{7}, 100), 0);
+    EXPECT_EQ(stats::NearestPointIndex({}, 1), -1);
+    EXPECT_EQ(stats::CursorAStart(1), 0);
+    EXPECT_EQ(stats::CursorBStart(1), 0);
+    EXPECT_EQ(stats::CursorAStart(5), 1);
+    EXPECT_EQ(stats::CursorBStart(5), 3);
+    EXPECT_EQ(stats::CursorBStart(2), 1);
+}
+
+TEST(CursorDrag, StartsOnceAndRedrawsAtMostOncePerPeriod)
+{
+    const double p = cursor::kRedrawPeriod;
+    cursor::CursorDrag d;
+    EXPECT_FALSE(d.Start(0, 1.0));   // the point cursor is not dragged
+    EXPECT_TRUE(d.Start(1, 1.0));
+    EXPECT_FALSE(d.Start(1, 2.0));   // already dragged: the press time stays
+    EXPECT_EQ(d.LastRedrawTime, 1.0);
+    EXPECT_FALSE(d.Move(1.0 + p).a);          // exactly one period: not yet
+    EXPECT_TRUE(d.Move(1.0 + 1.5 * p).a);
+    EXPECT_FALSE(d.Move(1.0 + 2.0 * p).a);
+    // Both dragged: A's redraw renews the time, so B waits for a later move.
+    EXPECT_TRUE(d.Start(2, 1.0 + 2.0 * p));
+    const auto m = d.Move(1.0 + 4.0 * p);
+    EXPECT_TRUE(m.a);
+    EXPECT_FALSE(m.b);
+}
