@@ -161,6 +161,8 @@ public:
     {
         if (!m_ok || left() < n)
             return m_ok = false;
+        if (n == 0)
+            return true;   // an empty array has no storage to copy into
         std::memcpy(out, m_p, n);
         m_p += n;
         return true;
