@@ -76,6 +76,7 @@ protected:
 
         platform::SetDocumentsFolderForTests(home.path());
         platform::SetProgramFolderForTests(home.path() + QStringLiteral("/program/"));
+        QDir().mkpath(home.path() + QStringLiteral("/program"));   // a program's folder exists
         DialogSeam::StartRecording();
         DialogSeam::Clear();
         InitializeMainGlobals();
