@@ -49,12 +49,7 @@ bool TfrmMain::DeferWhileBusy(const uint8_t& flag, void (TfrmMain::*again)())
 
 void TfrmMain::AttachLiveReceiver()
 {
-    Comm1->SetOnRxChar([this] {
-        try {
-            Comm1RxChar();
-        } catch (const EAbort&) {
-        }
-    });
+    Comm1->SetOnRxChar([this] { Run(&TfrmMain::Comm1RxChar); });
 }
 
 void TfrmMain::ComboBoxDeviceNameChange()
