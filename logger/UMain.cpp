@@ -434,11 +434,17 @@ void TfrmMain::DetermineDataFolder()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    // Every child window may refuse, e.g. to keep a download that was not saved.
-    MdiArea->closeAllSubWindows();
-    if (!MdiArea->subWindowList().isEmpty()) {
-        e->ignore();
-        return;
+    // Every child window may refuse, e.g. to keep a download that was not saved. A window
+    // that only minimises when the user closes it (the compare window) goes with this one.
+    const auto asksFirst = [](const QMdiSubWindow* sub) { return !sub->property("MinimizeOnClose").toBool(); };
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (asksFirst(sub))
+            sub->close();
+    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
+        if (asksFirst(sub)) {
+            e->ignore();
+            return;
+        }
     }
     try {
         FormClose();

@@ -11,5 +11,3 @@ void TfrmMain::SaveSingleDataSet(PESGraph*) {}
 void TfrmMain::btnPrintClick() {}
 
 void TfrmMain::PrinterSetup1Click() {}
-
-void TfrmMain::DataCompare1Click() {}
