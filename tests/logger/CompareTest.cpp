@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "UCompare.h"
+#include "UGraph.h"
 #include "USelectFile.h"
 #include "platform/Chart.h"
 #include "platform/FileDialogs.h"
@@ -233,4 +234,27 @@ TEST_F(CompareTest, RowsStartEmptyOnEveryRun)
     EXPECT_TRUE(FileEditList.isEmpty());
     w.DataCompare1->trigger();
     EXPECT_EQ(shown.size(), 8);
+}
+
+TEST_F(CompareTest, ShowsTheChartOfAGraphFileSavedByTheProgramAsItWasSaved)
+{
+    TfrmMain& w = MakeMain();
+    w.CreateLoggerGraphWindow();
+    ASSERT_NE(LoggerGraph, nullptr);
+    PESGraph* chart = LoggerGraph->PESGraph1;
+    chart->SetMainTitle(QStringLiteral("Cellar"));
+    for (int p = 0; p < chart->Points(); ++p) {
+        chart->SetYData(0, p, float(p % 40));
+        chart->SetYData(1, p, float(90 - p % 30));
+    }
+    const QString path = WorkFolder() + QStringLiteral("cellar.ghf");
+    w.SaveGraphFile(chart, path);
+
+    ConfirmRows({path});
+    w.DataCompare1->trigger();
+    ASSERT_NE(CompareWindow, nullptr);
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+    // The whole state and nothing else: no style template, no set-up of its own.
+    EXPECT_EQ(CompareWindow->PESGraph1->ExportState(), chart->ExportState());
+    EXPECT_EQ(w.MdiArea->activeSubWindow(), Frame());
 }
