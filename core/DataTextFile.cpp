@@ -96,16 +96,33 @@ public:
     const QByteArray& Line(TDateTime time, double first, double second)
     {
         line_.clear();
-        line_ += TimeText(time);
+        AppendField(TimeText(time));
         line_ += separator_;
-        line_ += Value(first);
+        AppendField(Value(first));
         line_ += separator_;
-        line_ += Value(second);
+        AppendField(Value(second));
         line_ += "\r\n";
         return line_;
     }
 
 private:
+    // A field that holds the separator (a decimal comma in a comma-separated file) is put
+    // in double quotes, so that it reads back as one field.
+    void AppendField(const QByteArray& text)
+    {
+        if (!text.contains(separator_) && !text.contains('"')) {
+            line_ += text;
+            return;
+        }
+        line_ += '"';
+        for (char c : text) {
+            if (c == '"')
+                line_ += '"';
+            line_ += c;
+        }
+        line_ += '"';
+    }
+
     using Cache = std::unordered_map<long long, QByteArray>;
     static constexpr size_t MaxCached = 1 << 16;
 
@@ -262,6 +279,43 @@ QByteArray TimeText(TDateTime t)
     return (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
 }
 
+// Splits a line at its separators outside double quotes and takes the first three fields
+// (without their quotes). Returns the number of separators, counted up to three.
+int SplitFields(const QByteArray& line, char separator, QByteArray (&fields)[3])
+{
+    const qsizetype n = line.size();
+    qsizetype pos = 0;
+    int separators = 0;
+    for (int f = 0;; ++f) {
+        QByteArray text;
+        qsizetype next;
+        if (pos < n && line[pos] == '"') {
+            qsizetype i = pos + 1;
+            for (; i < n; ++i) {
+                if (line[i] != '"') {
+                    text += line[i];
+                } else if (i + 1 < n && line[i + 1] == '"') {
+                    text += '"';
+                    ++i;
+                } else {
+                    break;
+                }
+            }
+            next = i < n ? line.indexOf(separator, i + 1) : -1;
+            if (i < n)
+                text += line.mid(i + 1, (next < 0 ? n : next) - (i + 1));
+        } else {
+            next = line.indexOf(separator, pos);
+            text = line.mid(pos, (next < 0 ? n : next) - pos);
+        }
+        if (f < 3)
+            fields[f] = std::move(text);
+        if (next < 0 || ++separators == 3)
+            return separators;
+        pos = next + 1;
+    }
+}
+
 // Reads lines as ParseLine does. The points of a recording follow each other at a fixed
 // step, so the time a line most likely holds is the previous one plus that step: when the
 // line's text is exactly that time as the writer formats it, it is taken without parsing.
@@ -274,22 +328,21 @@ public:
     ParsedLine Parse(const QByteArray& line)
     {
         ParsedLine parsed;
-        const qsizetype s1 = line.indexOf(separator_);
-        if (s1 < 0)
+        QByteArray fields[3];
+        const int separators = SplitFields(line, separator_, fields);
+        if (separators == 0)
             return parsed;
-        if (const std::optional<TDateTime> t = Time(line.left(s1).trimmed())) {
+        if (const std::optional<TDateTime> t = Time(fields[0].trimmed())) {
             parsed.hasTime = true;
             parsed.time = *t;
         }
-        const qsizetype s2 = line.indexOf(separator_, s1 + 1);
-        if (s2 < 0) {
+        if (separators == 1) {
             parsed.kind = LineKind::TimeOnly;
             return parsed;
         }
-        const qsizetype s3 = line.indexOf(separator_, s2 + 1);
         parsed.kind = LineKind::Values;
-        parsed.first = Value(line.mid(s1 + 1, s2 - s1 - 1));
-        parsed.second = Value(s3 < 0 ? line.mid(s2 + 1) : line.mid(s2 + 1, s3 - s2 - 1));
+        parsed.first = Value(fields[1]);
+        parsed.second = Value(fields[2]);
         return parsed;
     }
 
@@ -357,13 +410,17 @@ ParsedLine ParseLine(const QByteArray& line, char separator)
 
 namespace {
 
-int CountSeparators(const QByteArray& line, char separator, int atMost)
+int CountSeparators(const QByteArray& line, char separator)
 {
-    int n = 0;
-    for (char c : line)
-        if (c == separator && ++n == atMost)
-            break;
-    return n;
+    if (!line.contains('"')) {
+        int n = 0;
+        for (char c : line)
+            if (c == separator && ++n == 3)
+                break;
+        return n;
+    }
+    QByteArray fields[3];
+    return SplitFields(line, separator, fields);
 }
 
 }  // namespace
@@ -377,7 +434,7 @@ Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int c
     LineParser parser(separator);
     QByteArray line;
     while (reader.Next(line)) {
-        if (CountSeparators(line, separator, 2) < 2)
+        if (CountSeparators(line, separator) < 2)
             continue;
         ++extent.points;
         if (extent.points <= 2)

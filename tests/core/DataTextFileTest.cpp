@@ -145,6 +145,8 @@ TEST_P(TextFileLocale, LinesAreSplitByTheirSeparators)
         {"not a date" + s + "OL" + s + Num("4.0"), LineKind::Values, false, Null, 4.0f},
         {stamp + " " + Num("1.5"), LineKind::Skipped, false, 0.0f, 0.0f},
         {"", LineKind::Skipped, false, 0.0f, 0.0f},
+        {"\"" + stamp + "\"" + s + "\"" + Num("1.5") + "\"" + s + "\"x" + s + "\"\"y\"", LineKind::Values, true, 1.5f, Null},
+        {stamp + s + "\"" + Num("1.5") + s, LineKind::TimeOnly, true, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         const ParsedLine p = ParseLine(c.line, sep);
@@ -162,29 +164,35 @@ TEST_P(TextFileLocale, LinesAreSplitByTheirSeparators)
 
 TEST_P(TextFileLocale, WrittenFileReadsBackToTheSameSeconds)
 {
-    const char sep = GetParam().decimal == ',' ? Tab : Comma;  // CSV only where ',' is free
-    std::vector<Point> points;
-    for (int i = 0; i < 30; ++i)
-        points.push_back({conv::EncodeDateTime(2026, 3, 1 + i / 10, i % 24, i, 59 - i), -20.0f + i * 1.7f, 18.2f - i});
-    points[3].first = Null;
-    points[4].second = 3000.5f;
-    points[5].first = -3000.0f;
+    for (const char sep : {Tab, Comma}) {
+        std::vector<Point> points;
+        for (int i = 0; i < 30; ++i)
+            points.push_back({conv::EncodeDateTime(2026, 3, 1 + i / 10, i % 24, i, 59 - i), -20.0f + i * 1.7f, 18.2f - i});
+        points[3].first = Null;
+        points[4].second = 3000.5f;
+        points[5].first = -3000.0f;
 
-    const QByteArray bytes = Write(points, Range{1, 30}, sep);
-    EXPECT_EQ(bytes.count("\r\n"), 30);
-    EXPECT_EQ(bytes.count(sep), 60);
-    EXPECT_TRUE(bytes.endsWith(Num("-10.8").append("\r\n")));  // no separator after the second value
+        const QByteArray bytes = Write(points, Range{1, 30}, sep);
+        EXPECT_EQ(bytes.count("\r\n"), 30);
+        if (sep != GetParam().decimal) {
+            EXPECT_EQ(bytes.count(sep), 60);
+            EXPECT_TRUE(bytes.endsWith(Num("-10.8").append("\r\n")));  // no separator after the second value
+        } else {
+            // A decimal comma in a comma-separated file: the values are quoted.
+            EXPECT_TRUE(bytes.endsWith(",\"29,3\",\"-10,8\"\r\n")) << bytes.right(40).constData();
+        }
 
-    const ReadBack back = Read(bytes, sep);
-    ASSERT_EQ(back.stored, 30);
-    for (size_t i = 0; i < points.size(); ++i) {
-        EXPECT_NEAR(back.points[i].x, points[i].x, 0.5 / 86400) << i;
-        EXPECT_NEAR(back.points[i].first, points[i].first, 0.05f) << i;
-        const float second = std::fabs(points[i].second) > 3000.0f ? Null : points[i].second;
-        EXPECT_NEAR(back.points[i].second, second, 0.05f) << i;
+        const ReadBack back = Read(bytes, sep);
+        ASSERT_EQ(back.stored, 30);
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_NEAR(back.points[i].x, points[i].x, 0.5 / 86400) << i;
+            EXPECT_NEAR(back.points[i].first, points[i].first, 0.05f) << i;
+            const float second = std::fabs(points[i].second) > 3000.0f ? Null : points[i].second;
+            EXPECT_NEAR(back.points[i].second, second, 0.05f) << i;
+        }
+        // What was read writes the same file again.
+        EXPECT_EQ(Write(back.points, Range{1, 30}, sep), bytes);
     }
-    // What was read writes the same file again.
-    EXPECT_EQ(Write(back.points, Range{1, 30}, sep), bytes);
 }
 
 TEST_P(TextFileLocale, WritingStopsAtTheFirstPointWithoutTimeOrOnCancel)
