@@ -138,3 +138,35 @@ void BM_ChartStoreOnly1M(benchmark::State& state)
 BENCHMARK(BM_ChartStoreOnly1M)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+
+#include "logger/UGraph.h"
+
+namespace {
+
+// What a graph window does with a fresh recording: statistics, point list, point cursor.
+void BM_GraphWindowShowRecording(benchmark::State& state)
+{
+    App();
+    const int n = int(state.range(0));
+    const Cells& d = Data();
+    TfrmGraph w;
+    w.resize(1011, 615);
+    w.show();
+    QApplication::processEvents();
+    PESGraph& g = *w.PESGraph1;
+    g.SetDateTimeMode(1);
+    g.SetSubsets(2);
+    g.SetPoints(n);
+    g.SetShowVertLineAnnotations(true);
+    for (auto _ : state) {
+        g.SetAllX(d.x.data(), size_t(2 * n));
+        g.SetAllY(d.y.data(), size_t(2 * n));
+        w.UpdateStatistics();
+        w.FillDataList();
+        w.ShowPointCursor(0);
+    }
+    state.counters["points"] = n;
+}
+BENCHMARK(BM_GraphWindowShowRecording)->Arg(16000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

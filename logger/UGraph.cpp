@@ -78,6 +78,14 @@ private:
 
 QFont FormFont()
 {
+    // The form's font is not on this system: take a narrow sans serif of similar metrics.
+    static const bool substituted = [] {
+        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                                   {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
+                                    QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+        return true;
+    }();
+    (void)substituted;
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(13);
     return f;
@@ -89,6 +97,11 @@ int S(int designPixels)
 {
     static const double scale = std::max(1.0, QFontMetrics(FormFont()).averageCharWidth() / 6.0);
     return int(designPixels * scale + 0.5);
+}
+
+int FittedWidth(const QWidget& grid, int designWidth, const QString& sample)
+{
+    return std::max(designWidth, QFontMetrics(grid.font()).horizontalAdvance(sample) + 10);
 }
 
 QLineEdit* StatEdit(QWidget* parent, int width, const QString& text = {}, const QColor& color = Qt::black)
@@ -449,9 +462,14 @@ void TfrmGraph::FormCreate()
     const QStringList sets = {QStringLiteral("Set"), QStringLiteral("DATE"), QStringLiteral("TIME"), QStringLiteral("Rate"),
                               QStringLiteral("Num."), QStringLiteral("Type"), QStringLiteral("Unit")};
     const int setWidths[] = {25, 60, 60, 65, 40, 40, 40};
+    // Columns at least as wide as designed, and wide enough for what they show in this locale.
+    const TDateTime wide = conv::EncodeDateTime(2028, 12, 28, 20, 58, 58);
+    const QString setSamples[] = {QStringLiteral("15"), conv::DateToStr(wide), conv::TimeToStr(wide),
+                                  QStringLiteral("60:00"), QStringLiteral("99999"), QStringLiteral("RH/T"),
+                                  QStringLiteral("\u00b0F")};
     for (int c = 0; c < 7; ++c) {
         Grid2->SetCells(c, 0, sets[c]);
-        Grid2->SetColWidths(c, S(setWidths[c]));
+        Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c]));
     }
     Grid3->SetCells(0, 0, QStringLiteral("No"));
     Grid3->SetCells(1, 0, QStringLiteral("DATE"));
@@ -460,8 +478,15 @@ void TfrmGraph::FormCreate()
     Grid3->SetCells(3, 0, QStringLiteral("HUMIDITY"));
     Grid3->SetCells(4, 0, QStringLiteral("Temp"));
     const int pointWidths[] = {35, 60, 70, 60, 60};
-    for (int c = 0; c < 5; ++c)
-        Grid3->SetColWidths(c, S(pointWidths[c]));
+    const QString pointSamples[] = {QStringLiteral("99999"), conv::DateToStr(wide), conv::TimeToStr(wide),
+                                    QStringLiteral("HUMIDITY"), QStringLiteral("-999.9")};
+    int listWidth = 0;
+    for (int c = 0; c < 5; ++c) {
+        Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c]));
+        listWidth += Grid3->ColWidths(c);
+    }
+    // The left panel shows the whole point list beside its scroll bar.
+    pnlDataSets->setFixedWidth(std::max(pnlDataSets->maximumWidth(), listWidth + 24));
     for (int c = 0; c < Grid2->ColCount(); ++c)
         Grid2->SetCells(c, 1, QString());
 }

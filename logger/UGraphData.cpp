@@ -21,6 +21,7 @@ constexpr uint32_t kGrey = PEargb(255, 128, 128, 128);
 void TfrmGraph::FillDataList()
 {
     PESGraph& g = *PESGraph1;
+    Grid3->BeginUpdate();
     Grid3->SetRowCount(g.Points() + 1);
     for (int i = 0; i < g.Points(); ++i) {
         const int r = i + 1;
@@ -32,6 +33,7 @@ void TfrmGraph::FillDataList()
         Grid3->SetCells(3, r, stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h));
         Grid3->SetCells(4, r, ValueText(g.YData(1, i)));
     }
+    Grid3->EndUpdate();
 }
 
 void TfrmGraph::ShowPointCursor(int point)

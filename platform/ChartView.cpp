@@ -391,7 +391,8 @@ void AnnotationOverlay::draw(QCPPainter* painter)
     if (s.showVertLineAnnotations) {
         painter->setFont(LineFont());
         const QFontMetrics fm(painter->font());
-        for (const chart::VertLine& v : s.vertLines) {
+        for (size_t index = 0; index < s.vertLines.size(); ++index) {
+            const chart::VertLine& v = s.vertLines[index];
             const double px = std::round(d->plot->xAxis->coordToPixel(d->KeyOf(v.x)));
             if (px < area.left() || px > area.right())
                 continue;
@@ -403,7 +404,9 @@ void AnnotationOverlay::draw(QCPPainter* painter)
                 double tx = px + 3;
                 if (tx + w > area.right())
                     tx = px - 3 - w;
-                painter->drawText(QPointF(tx, area.top() + fm.ascent() + 2), v.text);
+                // Each line's text on a row of its own, so neighbouring lines do not overwrite each other.
+                const double ty = area.top() + fm.ascent() + 2 + double(index % 3) * fm.height();
+                painter->drawText(QPointF(tx, ty), v.text);
             }
         }
     }

@@ -101,7 +101,8 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
         return;
     m_cells[size_t(row) * size_t(m_cols) + size_t(col)] = text;
-    m_model->CellChanged(col, row);
+    if (m_updating == 0)
+        m_model->CellChanged(col, row);
 }
 
 int TStringGrid::ColWidths(int col) const { return columnWidth(col); }
@@ -160,5 +161,16 @@ int TStringGrid::VisibleRowCount() const
 }
 
 void TStringGrid::Invalidate() { viewport()->update(); }
+
+void TStringGrid::BeginUpdate() { ++m_updating; }
+
+void TStringGrid::EndUpdate()
+{
+    if (m_updating > 0 && --m_updating == 0) {
+        emit m_model->headerDataChanged(Qt::Horizontal, 0, m_cols - 1);
+        if (m_rows > 1)
+            emit m_model->dataChanged(m_model->index(0, 0), m_model->index(m_rows - 2, m_cols - 1));
+    }
+}
 
 #include "moc_StringGrid.cpp"

@@ -40,6 +40,9 @@ public:
     void SetTopRow(int row);
     int VisibleRowCount() const;             // scrolling rows that fit whole
     void Invalidate();
+    // Many cell writes between these two refresh the view once, at the end.
+    void BeginUpdate();
+    void EndUpdate();
 
     // Raised when the user picks a cell with the mouse or the keyboard.
     std::function<void()> OnClick;
@@ -50,6 +53,7 @@ private:
     int m_cols = 5;
     int m_rows = 5;
     bool m_programmatic = false;
+    int m_updating = 0;
     friend class Model;
     std::vector<QString> m_cells;   // row-major, row 0 included
 };

@@ -72,7 +72,7 @@ protected:
     {
         auto* w = new TfrmGraph(nullptr);
         m_windows.emplace_back(w);
-        w->resize(1011, 615);
+        w->resize(w->width(), 760);   // about the height the main window gives it
         w->pnlDataSets->show();
         w->pnlDataList->show();
         w->show();
