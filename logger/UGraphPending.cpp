@@ -6,8 +6,6 @@ void TfrmGraph::FormShow() {}
 
 void TfrmGraph::FormCloseQuery(bool& canClose) { canClose = true; }
 
-void TfrmGraph::Grid2Click() {}
-
 void TfrmGraph::ToolButton1Click() {}
 
 void TfrmGraph::ToolButton2Click() {}

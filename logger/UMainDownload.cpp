@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "UErr.h"
+#include "UGraph.h"
 #include "UMain.h"
 #include "UScope.h"
 #include "core/DataSetList.h"
@@ -88,10 +89,12 @@ public:
             if (w) m_controlStates.push_back(w->isEnabled()), w->setEnabled(false);
         for (QAction* a : m_actions)
             if (a) m_actionStates.push_back(a->isEnabled()), a->setEnabled(false);
-        if (QWidget* graph = LoggerGraphWidget()) {
-            m_graph = graph;
+        if (LoggerGraph) {
+            m_graph = LoggerGraph;
+            m_frame = LoggerGraphWidget();
             m_filter = new KeepOpen(m_graph);
             m_graph->installEventFilter(m_filter);
+            if (m_frame != m_graph) m_frame->installEventFilter(m_filter);
         }
     }
     ~DownloadGuard() {
@@ -101,8 +104,9 @@ public:
         i = 0;
         for (QAction* a : m_actions)
             if (a) a->setEnabled(m_actionStates[i++]);
-        if (m_graph && m_filter) {
-            m_graph->removeEventFilter(m_filter);
+        if (m_filter) {
+            if (m_graph) m_graph->removeEventFilter(m_filter);
+            if (m_frame) m_frame->removeEventFilter(m_filter);
             delete m_filter.data();
         }
     }
@@ -113,6 +117,7 @@ private:
     std::vector<QAction*> m_actions;
     std::vector<bool> m_controlStates, m_actionStates;
     QPointer<QWidget> m_graph;
+    QPointer<QWidget> m_frame;  // the MDI sub-window around it
     QPointer<QObject> m_filter;
 };
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,11 +19,14 @@
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
 #include "UErr.h"
+#include "UGraph.h"
 #include "UMain.h"
 #include "UScope.h"
+#include "platform/Chart.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/StringGrid.h"
 #include "platform/Tick.h"
 
 using namespace std::chrono_literals;
@@ -149,6 +154,45 @@ TEST_F(DownloadTest, ThreeSetsDownloadOnAPacedLineIntoTheStoreAndTheTemporaryCop
     EXPECT_EQ(CountFrames(sim, 'y'), 16);
     EXPECT_EQ(CountFrames(sim, 'n'), 0);
     ExpectLinkGivenBack();
+
+    // The set list: one row per set, row 1 selected.
+    ASSERT_NE(LoggerGraph, nullptr);
+    TStringGrid* sets = LoggerGraph->Grid2;
+    EXPECT_EQ(sets->RowCount(), 4);
+    for (int row = 1; row <= 3; ++row) {
+        EXPECT_EQ(sets->Cells(0, row), QString::number(row));
+        EXPECT_EQ(sets->Cells(3, row), "05:00");
+        EXPECT_EQ(sets->Cells(6, row), "C");
+        EXPECT_FALSE(sets->Cells(1, row).isEmpty());
+    }
+    EXPECT_EQ(sets->Cells(4, 2), "60");
+    EXPECT_EQ(sets->Selection().Top, 1);
+    EXPECT_EQ(sets->Selection().Bottom, 1);
+
+    // Set 1 in the chart with its point list, row 1 selected and the cursor on point 0.
+    PESGraph* chart = LoggerGraph->PESGraph1;
+    ASSERT_EQ(chart->Points(), 40);
+    for (int i : {0, 17, 39}) {
+        EXPECT_DOUBLE_EQ(chart->XDataII(0, i), SampleTimes[size_t(2 * i)]);
+        EXPECT_FLOAT_EQ(chart->YData(0, i), SampleValues[size_t(2 * i)]);
+        EXPECT_FLOAT_EQ(chart->YData(1, i), SampleValues[size_t(2 * i + 1)]);
+    }
+    EXPECT_EQ(LoggerGraph->Grid3->RowCount(), 41);
+    EXPECT_EQ(LoggerGraph->Grid3->Selection().Top, 1);
+    EXPECT_DOUBLE_EQ(chart->VertLineAnnotation(0), chart->XDataII(0, 0));
+    EXPECT_EQ(LoggerGraph->txtDataNo->text(), "40");
+    EXPECT_EQ(LoggerGraph->txtSamplingRate->currentText(), "05:00");
+
+    // A click on row 3 shows set 3: the values after all points of sets 1 and 2.
+    sets->SetSelection({0, 3, sets->ColCount() - 1, 3});
+    LoggerGraph->Grid2Click();
+    ASSERT_EQ(chart->Points(), 70);
+    EXPECT_FLOAT_EQ(chart->YData(0, 0), SampleValues[2 * 100]);
+    EXPECT_FLOAT_EQ(chart->YData(1, 69), SampleValues[2 * 169 + 1]);
+    EXPECT_DOUBLE_EQ(chart->XDataII(1, 0), SetStartTimes[2]);
+    EXPECT_EQ(LoggerGraph->Grid3->RowCount(), 71);
+    EXPECT_DOUBLE_EQ(chart->VertLineAnnotation(0), chart->XDataII(0, 0));
+    EXPECT_EQ(LoggerGraph->txtDataNo->text(), "70");
 }
 
 TEST_F(DownloadTest, PacketsWithAWrongSumAreRefusedAndTakenAgain) {
@@ -249,6 +293,8 @@ TEST_F(DownloadTest, EmptyMemoryAndADataErrorShowTheirMessagesAndKeepTheStore) {
     EXPECT_EQ(texts, QStringList{"Data error ! Choose Try Again to reload or Fix Error to delete the error data set."});
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
     EXPECT_EQ(DataSets.SetCount(), 0);
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_TRUE(LoggerGraph->Grid2->Cells(1, 1).isEmpty());
     EXPECT_FALSE(QFile::exists(TempImageFile()));
     EXPECT_EQ(DataUnsaved, 0);
     ExpectLinkGivenBack();
@@ -284,14 +330,36 @@ TEST_F(DownloadTest, WhileATransferRunsTheCommandsThatNeedThePortAreRefused) {
         EXPECT_FALSE(frmMain->btnSetup->isEnabled());
         EXPECT_FALSE(frmMain->Option1->isEnabled());
         EXPECT_FALSE(frmMain->ComboBoxDeviceName->isEnabled());
-        // A second download started anyway does nothing.
+        // A second download started anyway does nothing, and the window it fills stays.
         frmMain->btnDataLoggerClick();
+        EXPECT_FALSE(LoggerGraphWidget()->close());
+        EXPECT_FALSE(LoggerGraph->close());
     });
     probe.start();
     Download();
     EXPECT_TRUE(checked);
     EXPECT_EQ(CountFrames(sim, 'D'), 1);
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    ExpectLinkGivenBack();
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 40);
+}
+
+TEST_F(DownloadTest, AClosedDataLoggerWindowIsMadeAnewAndAMinimisedOneRestored) {
+    ASSERT_TRUE(WaitFor([] { return LoggerGraph != nullptr; }, 5s));
+    LoggerGraphWidget()->showMinimized();
+    Download();
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_FALSE(LoggerGraphWidget()->isMinimized());
+    EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 4);
+
+    DataUnsaved = 0;  // nothing to ask before closing
+    LoggerGraphWidget()->close();
+    ASSERT_TRUE(WaitFor([] { return LoggerGraph == nullptr; }, 2s));
+    Download();
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 4);
+    EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 40);
     ExpectLinkGivenBack();
 }
 
