@@ -4,8 +4,6 @@
 
 void TfrmGraph::FormShow() {}
 
-void TfrmGraph::FormCloseQuery(bool& canClose) { canClose = true; }
-
 void TfrmGraph::ToolButton1Click() {}
 
 void TfrmGraph::ToolButton2Click() {}

@@ -240,6 +240,8 @@ private:
 
     // ---- collection and single data-set files ----
     void ReadTextFile(TfrmGraph* window, const QString& path, char separator);
+    // Restores the "DataLogger" window, or creates it as wide as the MDI area.
+    void ShowLoggerGraphWindow();
     TfrmGraph* CreateSingleFileWindow(const QString& path);
     void FinishSingleFileWindow(TfrmGraph* window);
     bool m_fileOperation = false;

@@ -59,17 +59,7 @@ void TfrmMain::btnOpenClick()
 void TfrmMain::OpenDataSetCollection()
 {
     // The window exists from here on, whatever the file turns out to be.
-    if (QWidget* graph = LoggerGraphWidget()) {
-        QWidget* frame = MdiFrame(graph);
-        frame->showNormal();
-        frame->show();
-    } else {
-        CreateLoggerGraphWindow();
-        if (QWidget* created = LoggerGraphWidget()) {
-            QWidget* frame = MdiFrame(created);
-            frame->resize(MdiArea->viewport()->width(), frame->height());
-        }
-    }
+    ShowLoggerGraphWindow();
 
     OpenDialog1.DefaultExt = QStringLiteral("718");
     OpenDialog1.Filter = QStringLiteral("Data Sets Collection (*.718)|*.718");

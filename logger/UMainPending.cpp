@@ -2,12 +2,6 @@
 // brings the real handler (keep the blank lines between them: they keep merges apart).
 #include "UMain.h"
 
-void TfrmMain::Save1Click() {}
-
-void TfrmMain::OpenSingleDataFile() {}
-
-void TfrmMain::SaveSingleDataSet(PESGraph*) {}
-
 void TfrmMain::btnPrintClick() {}
 
 void TfrmMain::PrinterSetup1Click() {}

@@ -1,0 +1,222 @@
+// The file commands that work on graph windows: Save of the active window, the question
+// before an unsaved download's window closes, and single data sets opened in windows of
+// their own from graph and text files.
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolButton>
+#include <algorithm>
+
+#include "FileCommands.h"
+#include "UGraph.h"
+#include "UMain.h"
+#include "UOpenSave.h"
+#include "UScope.h"
+#include "core/DataTextFile.h"
+#include "platform/Chart.h"
+#include "platform/Dialogs.h"
+#include "platform/StringGrid.h"
+
+using namespace filecmd;
+
+// ---- the Save command ----
+
+void TfrmMain::Save1Click()
+{
+    QMdiSubWindow* sub = MdiArea->activeSubWindow();
+    SaveGraphWindow(sub ? qobject_cast<TfrmGraph*>(sub->widget()) : nullptr);
+}
+
+void TfrmMain::SaveGraphWindow(TfrmGraph* target)
+{
+    SaveDialog1.InitialDir = StartFolder();
+    // Only graph windows have something to save.
+    if (!target || m_fileOperation || DownloadRunning())
+        return;
+    QPointer<TfrmGraph> window(target);
+    if (target->windowTitle() != DataLoggerCaption) {
+        SaveSingleDataSet(target->PESGraph1);
+        return;
+    }
+    frmOpenSave = new TfrmOpenSave(this);
+    frmOpenSave->setWindowTitle(QStringLiteral("Save File"));
+    const int choice = frmOpenSave->ShowModal();
+    delete frmOpenSave;
+    frmOpenSave = nullptr;
+    if (choice == platform::mrOk)
+        SaveDataSetCollection();
+    else if (choice == platform::mrNo && window)
+        SaveSingleDataSet(window->PESGraph1);
+}
+
+void TfrmGraph::FormCloseQuery(bool& canClose)
+{
+    // A window whose chart a text file is being read into or written from stays open
+    // until that is over.
+    if (frmMain && frmMain->FileOperationRunning()) {
+        canClose = false;
+        return;
+    }
+    if (DataUnsaved == 0 || windowTitle() != DataLoggerCaption)
+        return;
+    switch (platform::MessageDlg(QStringLiteral("Save DataLogger Data ?"), platform::TMsgDlgType::mtConfirmation,
+                                 platform::mbYes | platform::mbNo | platform::mbCancel)) {
+    case platform::mrYes:
+        DataUnsaved = 0;
+        if (frmMain)
+            frmMain->SaveGraphWindow(this);
+        break;
+    case platform::mrNo:
+        break;
+    default:
+        canClose = false;
+        break;
+    }
+}
+
+// ---- the "DataLogger" window for an opened collection ----
+
+void TfrmMain::ShowLoggerGraphWindow()
+{
+    if (LoggerGraph) {
+        QWidget* frame = MdiFrame(LoggerGraph);
+        frame->showNormal();
+        frame->show();
+        return;
+    }
+    CreateLoggerGraphWindow();
+    if (LoggerGraph) {
+        QWidget* frame = MdiFrame(LoggerGraph);
+        frame->resize(MdiArea->viewport()->width(), frame->height());
+    }
+}
+
+// ---- single data sets ----
+
+void TfrmMain::OpenSingleDataFile()
+{
+    if (m_fileOperation)
+        return;
+    OpenDialog1.Filter = SingleFileFilter();
+    if (!OpenDialog1.Execute(this))
+        return;
+    const QString path = OpenDialog1.FileName;
+
+    // The window exists from here on, whatever happens to the file.
+    TfrmGraph* window = CreateSingleFileWindow(path);
+    frmGraph = window;
+    QPointer<TfrmGraph> alive(window);
+
+    const QString ext = LowerExtension(path);
+    if (ext == QLatin1String(".ghf")) {
+        LoadGraphFile(window->PESGraph1, path);
+    } else if (const char sep = textfile::SeparatorForExtension(ext)) {
+        ReadTextFile(window, path, sep);
+    }
+    if (alive)
+        FinishSingleFileWindow(window);
+}
+
+TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
+{
+    auto* window = new TfrmGraph(nullptr);
+    QMdiSubWindow* sub = MdiArea->addSubWindow(window);
+    window->setWindowTitle(path);
+    sub->showNormal();
+    sub->setGeometry(0, 0, width(), std::max(100, MdiArea->height() - 50));
+    return window;
+}
+
+void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
+{
+    PESGraph* chart = window->PESGraph1;
+    window->UpdateStatistics();
+    chart->SetAllowDataLabels(0);
+    chart->PEactions(chart::sgReinitAndReset);
+    const bool oneAxis = chart->MultiAxesProportions(0) == 1.0;
+    window->ToolButton5->setEnabled(oneAxis);
+    window->ToolButton9->setEnabled(oneAxis);
+    window->FillDataList();
+    window->Grid3->SetSelection({0, 1, window->Grid3->ColCount() - 1, 1});
+    window->ShowPointCursor(0);
+    // The point list, but no data-set list: the file holds one set.
+    window->pnlDataSets->setVisible(true);
+    window->pnlDataList->setVisible(true);
+    window->Grid2->setVisible(false);
+    window->StaticText1->setVisible(false);
+}
+
+void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separator)
+{
+    FileOperationScope running(m_fileOperation);
+    QPointer<PESGraph> chart(window->PESGraph1);
+
+    // The progress window shows from the counting on, so that a long file can be
+    // cancelled there already.
+    QFile file(path);
+    const bool readable = file.open(QIODevice::ReadOnly);
+    textfile::Extent extent;
+    bool going = true;
+    {
+        ScopeWindow progress(this, QStringLiteral("Open Progress"));
+        progress->SText1->setText(QStringLiteral("0"));
+        progress->SText1->setVisible(true);
+        progress->SetModalResult(-1);
+        if (readable)
+            progress.Show();
+        textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs);
+        const auto letEventsThrough = [&](int count) {
+            if (!pacer.Due())
+                return true;
+            if (progress.Going())
+                progress->SText1->setText(conv::IntToStr(count));
+            QApplication::processEvents();
+            going = chart && progress.Going();
+            return going;
+        };
+
+        // Sized once, for every line that will store a point.
+        if (readable)
+            extent = textfile::CountPoints(file, separator, letEventsThrough);
+        if (!chart)
+            return;
+        const int n = std::max(extent.points, 4);
+        const double t1 = extent.firstTime;
+        const double t2 = extent.secondTime;
+        SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
+        if (!readable || !going || !chart || !file.seek(0))
+            return;
+
+        textfile::ReadSink sink;
+        sink.setTime = [&](int k, TDateTime x) {
+            chart->SetXDataII(0, k, x);
+            chart->SetXDataII(1, k, x);
+        };
+        sink.setValues = [&](int k, float first, float second) {
+            chart->SetYData(0, k, first);
+            chart->SetYData(1, k, second);
+        };
+        sink.keepGoing = letEventsThrough;
+        textfile::ReadPoints(file, separator, sink);
+    }
+    file.close();
+}
+
+void TfrmMain::SaveSingleDataSet(PESGraph* chart)
+{
+    SaveDialog1.InitialDir = StartFolder();
+    SaveDialog1.Filter = SingleFileFilter();
+    SaveDialog1.DefaultExt = QStringLiteral("GHF");
+    QPointer<PESGraph> alive(chart);
+    if (!SaveDialog1.Execute(this) || !alive)
+        return;
+    const QString path = SaveDialog1.FileName;
+    const QString ext = LowerExtension(path);
+    if (ext == QLatin1String(".ghf"))
+        SaveGraphFile(chart, path);
+    else if (const char sep = textfile::SeparatorForExtension(ext))
+        SaveTextFile(chart, path, sep);
+}

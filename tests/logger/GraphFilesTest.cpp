@@ -1,0 +1,337 @@
+// The file commands on graph windows: single data sets saved and opened again in a window
+// of their own, Save of the active window, and the question before an unsaved download's
+// window closes.
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <cmath>
+#include <QTimer>
+
+#include "FilesFixture.h"
+#include "UGraph.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+QMdiSubWindow* FrameOf(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+
+}  // namespace
+
+class GraphFilesFixture : public FilesFixture {
+protected:
+    void SetUp() override
+    {
+        FilesFixture::SetUp();
+        InitializeGraphGlobals();
+        TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
+    }
+    void TearDown() override
+    {
+        LoggerGraph = nullptr;
+        frmGraph = nullptr;
+        FilesFixture::TearDown();
+    }
+
+    // The chart of a window opened from a file.
+    TfrmGraph* Open(TfrmMain& main, const QString& path)
+    {
+        ChooseFile(path);
+        main.OpenSingleDataFile();
+        return frmGraph;
+    }
+
+    TfrmGraph* LoggerWindowWithData(TfrmMain& main)
+    {
+        main.CreateLoggerGraphWindow();
+        const QByteArray image = Image({{6, 10}});
+        WriteFile(TempImageFile(), image);
+        ChooseFile(WriteFile("download.718", image));
+        main.OpenDataSetCollection();
+        DataUnsaved = 1;
+        return LoggerGraph;
+    }
+};
+
+class GraphFilesLocale : public GraphFilesFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override
+    {
+        GraphFilesFixture::SetUp();
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam())));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, GraphFilesLocale, ::testing::Values("en_GB", "de_DE"));
+
+// ---- single data sets ----
+
+TEST_P(GraphFilesLocale, GraphAndTextFilesOpenAgainWithTheSameData)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(9);
+    struct Case {
+        const char* name;
+        bool exact;  // text files keep one decimal and make values beyond +-3000 null
+    } cases[] = {{"set.ghf", true}, {"set.txt", false}, {"SET.TXT", false}, {"set.csv", false}};
+    for (const Case& c : cases) {
+        ChooseFile(DataDir() + c.name);
+        main.SaveSingleDataSet(chart.get());
+        ASSERT_TRUE(QFile::exists(DataDir() + c.name)) << c.name;
+        TfrmGraph* window = Open(main, DataDir() + c.name);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->windowTitle(), DataDir() + c.name);
+        EXPECT_FALSE(window->Grid2->isVisible()) << c.name;
+        const PESGraph& back = *window->PESGraph1;
+        ASSERT_EQ(back.Points(), 9) << c.name;
+        for (int i = 0; i < 9; ++i)
+            for (int s = 0; s < 2; ++s) {
+                EXPECT_NEAR(back.XDataII(s, i), chart->XDataII(s, i), 0.5 / 86400) << c.name << " " << i;
+                const float v = chart->YData(s, i);
+                const float expected = c.exact || std::fabs(v) <= 3000.0f ? v : 9999.0f;
+                EXPECT_NEAR(back.YData(s, i), expected, c.exact ? 0.0f : 0.051f) << c.name << " " << i;
+            }
+        // Saved again as text, the file is the same.
+        if (!c.exact) {
+            const QString again = DataDir() + "again" + QFileInfo(c.name).suffix().toLower().prepend('.');
+            ChooseFile(again);
+            main.SaveSingleDataSet(window->PESGraph1);
+            EXPECT_EQ(ReadFile(again), ReadFile(DataDir() + c.name)) << c.name;
+        }
+    }
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(GraphFilesFixture, TheDialogsOfSingleFilesOfferCsvOnlyWithoutADecimalComma)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(3);
+    for (const char* locale : {"en_GB", "de_DE"}) {
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(locale)));
+        platform::FileDialogSeam::QueueCancel();
+        main.SaveSingleDataSet(chart.get());
+        platform::FileDialogSeam::QueueCancel();
+        main.OpenSingleDataFile();
+    }
+    const auto r = platform::FileDialogSeam::Requests();
+    ASSERT_EQ(r.size(), 4);
+    EXPECT_TRUE(r[0].filter.endsWith("|*.CSV"));
+    EXPECT_EQ(r[0].defaultExt, QStringLiteral("GHF"));
+    EXPECT_TRUE(r[0].overwritePrompt);
+    EXPECT_EQ(r[0].filter, r[1].filter);
+    EXPECT_FALSE(r[2].filter.contains("CSV"));
+    EXPECT_EQ(r[2].filter, r[3].filter);
+    EXPECT_EQ(frmGraph, nullptr);  // a cancelled open makes no window
+}
+
+TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingAndOpensAnEmptyWindow)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(3);
+    ChooseFile(DataDir() + "set.dat");
+    main.SaveSingleDataSet(chart.get());
+    EXPECT_FALSE(QFile::exists(DataDir() + "set.dat"));
+    TfrmGraph* window = Open(main, WriteFile("set.dat", "01/04/2026 08:00:00\t1.0\t2.0\r\n"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(window->PESGraph1->YData(0, 0), 1.0f);
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int points;
+        float lastValue;  // subset 0 of the last point read
+    } cases[] = {
+        {"three lines", "01/04/2026 08:00:00\t1.0\t2.0\r\n01/04/2026 08:01:00\t3.0\t4.0\r\n"
+                        "01/04/2026 08:02:00\t5.0\t6.0\r\n", 4, 5.0f},
+        {"empty line before the last", "01/04/2026 08:00:00\t1.0\t2.0\r\n01/04/2026 08:01:00\t3.0\t4.0\r\n"
+                                       "01/04/2026 08:02:00\t5.0\t6.0\r\n01/04/2026 08:03:00\t7.0\t8.0\r\n\r\n"
+                                       "01/04/2026 08:04:00\tOL\t9.0\r\n", 5, 9999.0f},
+    };
+    for (const Case& c : cases) {
+        TfrmGraph* window = Open(main, WriteFile("lines.txt", c.file));
+        ASSERT_NE(window, nullptr);
+        const PESGraph& chart = *window->PESGraph1;
+        EXPECT_EQ(chart.Points(), c.points) << c.what;
+        const int last = c.file.count("\t") / 2 - 1;
+        EXPECT_FLOAT_EQ(chart.YData(0, last), c.lastValue) << c.what;
+        EXPECT_NEAR(chart.XDataII(1, last), conv::EncodeDateTime(2026, 4, 1, 8, last, 0), 1e-9) << c.what;
+    }
+}
+
+TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    TfrmMain::FileEventIntervalMs = 0;
+    auto chart = MakeChart(3000);
+    ChooseFile(DataDir() + "long.txt");
+    main.SaveSingleDataSet(chart.get());
+
+    // While the file is counted, a close of its window and a second Open are refused;
+    // once the values are being stored, Cancel ends the reading.
+    bool refused = false;
+    int chooserShown = 0;
+    TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(platform::mrCancel); };
+    QTimer poke;
+    poke.setInterval(0);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (!frmGraph || !frmScope)
+            return;
+        if (!refused) {
+            EXPECT_EQ(frmScope->windowTitle(), QStringLiteral("Open Progress"));
+            refused = !frmGraph->close();
+            main.btnOpenClick();
+        }
+        if (frmGraph->PESGraph1->Points() == 3000 && frmGraph->PESGraph1->YData(0, 5) != 9999.0f) {
+            frmScope->BitBtn2->click();
+            poke.stop();
+        }
+    });
+    poke.start();
+    TfrmGraph* window = Open(main, DataDir() + "long.txt");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(chooserShown, 0);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->PESGraph1->Points(), 3000);
+    EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 5), chart->YData(0, 5));
+    EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 2999), 9999.0f);  // never reached
+    EXPECT_FALSE(main.FileOperationRunning());
+    EXPECT_EQ(frmScope, nullptr);
+
+    // Cancel while the file is still counted: the chart keeps its set-up and no value.
+    QTimer::singleShot(0, &main, [] {
+        if (frmScope)
+            frmScope->BitBtn2->click();
+    });
+    window = Open(main, DataDir() + "long.txt");
+    ASSERT_NE(window, nullptr);
+    EXPECT_LT(window->PESGraph1->Points(), 3000);
+    EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 0), 9999.0f);
+}
+
+// ---- Save of the active window ----
+
+TEST_F(GraphFilesFixture, SaveOffersTheChooserOnlyForTheDataLoggerWindow)
+{
+    TfrmMain& main = MakeMain();
+    main.Save1Click();  // no window: nothing
+    EXPECT_TRUE(platform::FileDialogSeam::Requests().isEmpty());
+
+    TfrmGraph* logger = LoggerWindowWithData(main);
+    QStringList chooser;
+    TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave& f) {
+        chooser << f.windowTitle() << f.btnOpenSets->text();
+        return int(platform::mrNo);
+    };
+    main.MdiArea->setActiveSubWindow(FrameOf(logger));
+    platform::FileDialogSeam::Clear();
+    platform::FileDialogSeam::QueueCancel();
+    main.Save1Click();
+    EXPECT_EQ(chooser, (QStringList{"Save File", "Save all data sets to a data set collection file(*.718)"}));
+    ASSERT_EQ(platform::FileDialogSeam::Requests().size(), 1);
+    EXPECT_EQ(platform::FileDialogSeam::Requests()[0].defaultExt, QStringLiteral("GHF"));
+
+    auto saved = MakeChart(4);
+    ChooseFile(DataDir() + "one.txt");
+    main.SaveSingleDataSet(saved.get());
+    TfrmGraph* single = Open(main, DataDir() + "one.txt");
+    main.MdiArea->setActiveSubWindow(FrameOf(single));
+    chooser.clear();
+    ChooseFile(DataDir() + "two.txt");
+    main.Save1Click();
+    EXPECT_TRUE(chooser.isEmpty());
+    EXPECT_EQ(ReadFile(DataDir() + "two.txt"), ReadFile(DataDir() + "one.txt"));
+}
+
+// ---- the question before an unsaved download's window closes ----
+
+TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
+{
+    struct Case {
+        const char* what;
+        platform::TModalResult answer;
+        int chooser;        // 0: the chooser is not shown
+        const char* file;   // chosen in the save dialog, or null
+        bool closes;
+        uint8_t unsaved;
+        bool saved;
+    } cases[] = {
+        {"Cancel", platform::mrCancel, 0, nullptr, false, 1, false},
+        {"No", platform::mrNo, 0, nullptr, true, 0, false},
+        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, true, 0, false},
+        {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true, 0, true},
+    };
+    for (const Case& c : cases) {
+        TfrmMain& main = MakeMain();
+        TfrmGraph* logger = LoggerWindowWithData(main);
+        QPointer<QMdiSubWindow> frame(FrameOf(logger));
+        platform::DialogSeam::Clear();
+        platform::DialogSeam::QueueAnswer(c.answer);
+        int chooserShown = 0;
+        TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(c.chooser); };
+        if (c.file)
+            ChooseFile(DataDir() + c.file);
+        frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"}) << c.what;
+        EXPECT_EQ(chooserShown, c.chooser ? 1 : 0) << c.what;
+        EXPECT_EQ(frame.isNull() || frame->isHidden(), c.closes) << c.what;
+        EXPECT_EQ(DataUnsaved, c.unsaved) << c.what;
+        EXPECT_EQ(c.saved, c.file && ReadFile(DataDir() + c.file) == ReadFile(TempImageFile())) << c.what;
+        window.reset();
+        frmMain = nullptr;
+        LoggerGraph = nullptr;
+        QFile::remove(DataDir() + "kept.718");
+    }
+}
+
+TEST_F(GraphFilesFixture, NoQuestionAfterSavingOrForOtherWindows)
+{
+    TfrmMain& main = MakeMain();
+    TfrmGraph* logger = LoggerWindowWithData(main);
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrOk); };
+    ChooseFile(DataDir() + "saved.718");
+    main.MdiArea->setActiveSubWindow(FrameOf(logger));
+    main.Save1Click();
+    EXPECT_EQ(DataUnsaved, 0);
+    platform::DialogSeam::Clear();
+    EXPECT_TRUE(FrameOf(logger)->close());
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+TEST_F(GraphFilesFixture, ClosingTheProgramAsksForTheDataLoggerWindowWhicheverIsActive)
+{
+    TfrmMain& main = MakeMain();
+    TfrmGraph* logger = LoggerWindowWithData(main);
+    auto saved = MakeChart(4);
+    ChooseFile(DataDir() + "other.txt");
+    main.SaveSingleDataSet(saved.get());
+    TfrmGraph* other = Open(main, DataDir() + "other.txt");
+    main.MdiArea->setActiveSubWindow(FrameOf(other));
+
+    // Yes offers the chooser, which only the "DataLogger" window has; its single set is
+    // then saved as a text file.
+    platform::DialogSeam::Clear();
+    platform::DialogSeam::QueueAnswer(platform::mrYes);
+    int chooserShown = 0;
+    TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(platform::mrNo); };
+    ChooseFile(DataDir() + "logger.txt");
+    QByteArray expected;
+    {
+        const PESGraph& c = *logger->PESGraph1;
+        for (int i = 0; i < c.Points() && c.XDataII(0, i) != 0.0; ++i)
+            expected += textfile::FormatLine(c.XDataII(0, i), c.YData(0, i), c.YData(1, i), '\t');
+    }
+    main.close();
+    EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+    EXPECT_EQ(chooserShown, 1);
+    EXPECT_EQ(ReadFile(DataDir() + "logger.txt"), expected);
+}
