@@ -335,3 +335,25 @@ TEST_F(GraphFilesFixture, ClosingTheProgramAsksForTheDataLoggerWindowWhicheverIs
     EXPECT_EQ(chooserShown, 1);
     EXPECT_EQ(ReadFile(DataDir() + "logger.txt"), expected);
 }
+
+// ---- the "DataLogger" window of an opened collection ----
+
+TEST_F(GraphFilesFixture, OpeningACollectionMakesSureOfTheDataLoggerWindowAndShowsSetOne)
+{
+    TfrmMain& main = MakeMain();
+    ASSERT_EQ(LoggerGraph, nullptr);
+    platform::FileDialogSeam::QueueCancel();
+    main.OpenDataSetCollection();
+    ASSERT_NE(LoggerGraph, nullptr);  // created before the dialog, kept after a cancel
+    TfrmGraph* logger = LoggerGraph;
+    EXPECT_EQ(logger->windowTitle(), QStringLiteral("DataLogger"));
+
+    FrameOf(logger)->showMinimized();
+    ChooseFile(WriteFile("two.718", Image({{7, 300}, {3, 60}})));
+    main.OpenDataSetCollection();
+    EXPECT_EQ(LoggerGraph, logger);
+    EXPECT_FALSE(FrameOf(logger)->isMinimized());
+    EXPECT_EQ(logger->PESGraph1->Points(), 7);
+    EXPECT_EQ(logger->Grid3->Selection().Top, 1);
+    EXPECT_EQ(main.MdiArea->subWindowList().size(), 1);
+}
