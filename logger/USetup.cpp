@@ -2,9 +2,12 @@
 // closing. The exchanges with the logger are in USetupLink.cpp.
 #include "USetup.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -194,10 +197,6 @@ void TfrmSetup::BuildControls()
     DataGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DataGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setColumnWidth(0, 40);
-    DataGrid1->setColumnWidth(1, 80);
-    DataGrid1->setColumnWidth(2, 80);
-    DataGrid1->setColumnWidth(3, 60);
     for (int r = 0; r < GridRows; ++r)
         for (int c = 0; c < GridCols; ++c) {
             auto* item = new QTableWidgetItem;
@@ -205,6 +204,7 @@ void TfrmSetup::BuildControls()
                 item->setBackground(palette().button());  // the fixed row and column
             DataGrid1->setItem(r, c, item);
         }
+    FitGridColumns();
     btnErase = CommandButton(GroupBox4, QStringLiteral("Erase"), QRect(224, 280, 57, 25));
     Button1 = CommandButton(GroupBox4, QStringLiteral("ERASE"), QRect(720, 420, 75, 25));
 
@@ -356,4 +356,31 @@ void TfrmSetup::ShowDirectory()
             SetCell(2, r, conv::TimeToStr(*rows[k].start));
         }
     }
+    FitGridColumns();
+}
+
+// The date and time take the locale's formats, which can be longer than a fixed column
+// ("28 Dec 2026"); the grid has no scroll bars, so a cut text could not be read at all.
+void TfrmSetup::FitGridColumns()
+{
+    const QFontMetrics fm(DataGrid1->font());
+    const int padding = 2 * fm.averageCharWidth();
+    const double widest = conv::EncodeDateTime(2000, 12, 28, 23, 58, 58);
+    const QString samples[GridCols] = {QStringLiteral("15"), conv::DateToStr(widest), conv::TimeToStr(widest),
+                                       QStringLiteral("-99999")};
+    int need[GridCols];
+    int total = 0;
+    for (int c = 0; c < GridCols; ++c) {
+        int w = fm.horizontalAdvance(samples[c]);
+        for (int r = 0; r < GridRows; ++r)
+            w = std::max(w, fm.horizontalAdvance(Cell(c, r)));
+        need[c] = w + padding;
+        total += need[c];
+    }
+    // Room to spare goes to the date, the column whose width depends most on the locale.
+    const int room = DataGrid1->width() - 2 * DataGrid1->frameWidth();
+    if (total < room)
+        need[1] += room - total;
+    for (int c = 0; c < GridCols; ++c)
+        DataGrid1->setColumnWidth(c, need[c]);
 }

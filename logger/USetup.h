@@ -120,6 +120,7 @@ private:
     void BuildControls();
     void SetCell(int col, int row, const QString& text);
     void ResetListing();
+    void FitGridColumns();
     void ReadLoggerInterval();
 
     // One command with the receive handler detached: frame() is built right before it goes

@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
@@ -206,6 +208,34 @@ TEST_F(SetupDialogTest, OpeningListsTheDirectoryAndSelectsTheLoggersInterval)
     for (const QByteArray& f : logger.frames())
         letters += f[1];
     EXPECT_TRUE(letters.startsWith("dyynyyyI")) << letters.constData();
+}
+
+// A date or time cut at the column's edge cannot be read: the grid has no scroll bars.
+TEST_F(SetupDialogTest, ListedDatesAndTimesFitTheirColumnsInEveryLocale)
+{
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        conv::SetFormatLocale(locale);
+        ScriptedLogger logger;
+        logger.setScript(ScriptedLogger::MemoryServer(
+            Directory({{1000, 26, 9, 28, 23, 58, 58}, {2000, 26, 12, 14, 9, 30, 0}}), {}, Answers({})));
+        TfrmSetup& d = Open(logger.path());
+        ASSERT_EQ(d.Cell(3, 2), "250");
+
+        // The view keeps a margin on both sides of a cell's text and elides what does not fit.
+        const QFontMetrics fm(d.DataGrid1->font());
+        const int margins = 2 * (d.DataGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        int total = 0;
+        for (int c = 0; c < 4; ++c) {
+            total += d.DataGrid1->columnWidth(c);
+            for (int r = 0; r < 3; ++r)
+                EXPECT_LE(fm.horizontalAdvance(d.Cell(c, r)) + margins, d.DataGrid1->columnWidth(c))
+                    << "column " << c << " row " << r << ": " << d.Cell(c, r).toStdString();
+        }
+        EXPECT_LE(total, d.DataGrid1->viewport()->width());
+        dialog.reset();
+    }
 }
 
 TEST_F(SetupDialogTest, IntervalReplySelectsItsItemOrLeavesTheDefault)
