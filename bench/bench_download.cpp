@@ -5,9 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
@@ -43,6 +46,7 @@ void BM_DownloadPaced16KiB(benchmark::State& state) {
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     platform::SetDocumentsFolderForTests(home.path());
     platform::SetProgramFolderForTests(home.path() + "/program/");
+    QDir().mkpath(home.path() + "/program");  // the chart's style template goes there
     platform::DialogSeam::StartRecording();
     TfrmErr::AnswerForTests = [](TfrmErr&) { return int(platform::mrCancel); };
 
@@ -62,29 +66,39 @@ void BM_DownloadPaced16KiB(benchmark::State& state) {
     while (!LoggerConnected && std::chrono::steady_clock::now() < deadline) QApplication::processEvents(QEventLoop::AllEvents, 20);
 
     const int packets = int((memory.size() + 63) / 64);
-    double phase = 0, whole = 0;
+    std::vector<double> phases;
+    double whole = 0;
+    bool allOk = true;
     for (auto _ : state) {
         sim.clearLog();
+        DataUnsaved = 0;
         const auto start = std::chrono::steady_clock::now();
         frmMain->Run(&TfrmMain::btnDataLoggerClick);
         whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        allOk = allOk && DataUnsaved == 1;
         loggersim::Clock::time_point sent{}, lastYes{};
         for (const auto& f : sim.receivedFrames()) {
             if (f.kind != loggersim::ReceivedFrame::Kind::Command) continue;
             if (f.letter == 'D') sent = f.time;
             if (f.letter == 'y') lastYes = f.time;
         }
-        phase = std::chrono::duration<double>(lastYes - sent).count();
+        const double phase = std::chrono::duration<double>(lastYes - sent).count();
+        phases.push_back(phase);
         state.SetIterationTime(phase);
     }
-    // Each packet: 67 bytes from the logger and a 3-byte answer.
+    // Each packet: 67 bytes from the logger and a 3-byte answer. The median shows what the
+    // program does; the spread shows what other work on the machine did to the timing.
+    std::sort(phases.begin(), phases.end());
     const double limit = packets * (67.0 + 3.0) / 1920.0;
+    const double median = phases[phases.size() / 2];
     state.counters["packets"] = packets;
-    state.counters["phase_s"] = phase;
     state.counters["limit_s"] = limit;
-    state.counters["over_limit_pct"] = (phase / limit - 1.0) * 100.0;
+    state.counters["median_s"] = median;
+    state.counters["over_limit_pct"] = (median / limit - 1.0) * 100.0;
+    state.counters["best_pct"] = (phases.front() / limit - 1.0) * 100.0;
+    state.counters["worst_pct"] = (phases.back() / limit - 1.0) * 100.0;
     state.counters["command_s"] = whole;
-    state.counters["ok"] = DataUnsaved == 1 ? 1 : 0;
+    state.counters["ok"] = allOk ? 1 : 0;
 
     delete frmMain;
     frmMain = nullptr;
@@ -98,4 +112,4 @@ void BM_DownloadPaced16KiB(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DownloadPaced16KiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownloadPaced16KiB)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

@@ -269,29 +269,28 @@ int TfrmMain::ReceiveMemoryImage() {
     } closeProgress;
 
     DumpTransfer transfer({.readsDirectory = true, .stopAfterBytes = 0}, platform::GetTickCount());
+    // Bytes already taken off the line that wait for the rest of their packet. Together with
+    // what the port still holds they are "the bytes waiting"; holding them here lets the wait
+    // below sleep on the port until the next byte comes instead of polling it.
     std::vector<uint8_t> bytes;
     for (;;) {
-        const int pending = Comm2->PendingInputBytes();
+        const int fresh = Comm2->PendingInputBytes();
+        if (fresh > 0) {
+            const size_t held = bytes.size();
+            bytes.resize(held + size_t(fresh));
+            const int got = Comm2->ReadBytes(bytes.data() + held, fresh);
+            bytes.resize(held + size_t(std::max(got, 0)));
+        }
+        const int pending = int(bytes.size());
         const DumpTransfer::Action action = transfer.Poll(pending, platform::GetTickCount());
         if (action == DumpTransfer::Action::Ended) break;
         if (action == DumpTransfer::Action::Wait) {
             const uint32_t left = transfer.MillisecondsToDeadline(pending, platform::GetTickCount());
-            if (pending == 0) {
-                Comm2->WaitForInput(int(std::min<uint32_t>(left, 100)) + 1);
-            } else {
-                // Part of a packet is here: sleep until about one byte before the rest should
-                // have come down the line, then look often, so the answer goes out promptly.
-                const int baud = std::max(Comm2->BaudRate(), 1200);
-                const long long missing = std::max(DumpTransfer::PacketSize - pending, 1);
-                const long long us = (missing - 1) * 10'000'000LL / baud;
-                std::this_thread::sleep_for(std::chrono::microseconds(std::clamp(us, 100LL, 20000LL)));
-            }
+            Comm2->WaitForInput(int(std::min<uint32_t>(left, 100)) + 1);
             continue;
         }
-        bytes.resize(size_t(pending));
-        const int got = Comm2->ReadBytes(bytes.data(), pending);
-        bytes.resize(size_t(std::max(got, 0)));
         const DumpTransfer::Outcome o = transfer.Take(bytes, platform::GetTickCount());
+        bytes.clear();
         Send(*Comm2, o.reply);
         if (o.accepted) {
             const auto& kept = transfer.Kept();
