@@ -77,6 +77,7 @@ void FinalizeMainGlobals()
     DigitImages = nullptr;
     LiveFrameBuffer.clear();
     DataFolder.clear();
+    ClearDownloadGlobals();
 }
 
 void InitializeMainGlobals()

@@ -306,6 +306,8 @@ extern std::vector<int>& SetStartOffsets;
 // DataFolder, or beside the program when DataFolder is empty.
 QString TempImageFile();
 QString TempImageFolder();
+// Empties the image and the store and sets ImageSize and DataSetCount back to 0.
+void ClearDownloadGlobals();
 // The "DataLogger" window as a plain widget, or null while it does not exist.
 QWidget* LoggerGraphWidget();
 

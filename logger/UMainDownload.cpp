@@ -42,6 +42,13 @@ std::vector<int>& SetPointCounts = DataSets.SetPointCounts;
 std::vector<uint8_t>& SetUnitFlags = DataSets.SetUnitFlags;
 std::vector<int>& SetStartOffsets = DataSets.SetStartOffsets;
 
+void ClearDownloadGlobals() {
+    ImageBytes.clear();
+    ImageSize = 0;
+    DataSetCount = 0;
+    DataSets.Clear();
+}
+
 QString TempImageFolder() {
     const QString base = DataFolder.isEmpty() ? platform::ProgramFolder() : DataFolder;
     return base + QStringLiteral("temp/");

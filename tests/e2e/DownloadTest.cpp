@@ -85,7 +85,6 @@ protected:
         DialogSeam::StartRecording();
         DialogSeam::Clear();
         InitializeMainGlobals();
-        DataSets.Clear();
         TfrmMain::PortListForTests = QStringList{sim.devicePath()};
         frmMain = new TfrmMain();
         frmMain->show();
