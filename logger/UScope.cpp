@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <algorithm>
 
 #include "platform/Dialogs.h"
 
@@ -63,6 +64,11 @@ TfrmScope::TfrmScope(QWidget* owner)
     SText1->setGeometry(17, 16, 73, 17);
     SText2 = new QLabel(QStringLiteral("total bytes"), this);
     SText2->setGeometry(16, 43, 52, 17);
+    // This font runs wider than the one the window was laid out for: let the captions
+    // take the room up to the numbers beside them.
+    for (QLabel* caption : {SText1, SText2})
+        caption->resize(std::min(std::max(caption->width(), caption->sizeHint().width()), 112 - caption->x()),
+                        caption->height());
 
     // Each use makes visible what it needs.
     for (QWidget* w : std::initializer_list<QWidget*>{lblBytesReceived, lblTotalBytes, GroupBox1, BitBtn1, BitBtn2,
