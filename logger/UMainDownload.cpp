@@ -88,7 +88,7 @@ public:
 // would take them away are disabled, and the window refuses to close.
 class DownloadGuard {
 public:
-    explicit DownloadGuard(TfrmMain* m) : m_main(m) {
+    explicit DownloadGuard(TfrmMain* m) {
         m_controls = {m->btnDataLogger, m->btnSetup, m->ComboBoxDeviceName};
         m_actions = {m->DataLogger1, m->Option1, m->COMPort1 ? m->COMPort1->menuAction() : nullptr,
                      m->Baudrate1 ? m->Baudrate1->menuAction() : nullptr};
@@ -119,7 +119,6 @@ public:
     }
 
 private:
-    TfrmMain* m_main;
     std::vector<QWidget*> m_controls;
     std::vector<QAction*> m_actions;
     std::vector<bool> m_controlStates, m_actionStates;
