@@ -123,18 +123,23 @@ private:
         line_ += '"';
     }
 
-    using Cache = std::unordered_map<long long, QByteArray>;
-    static constexpr size_t MaxCached = 1 << 16;
+    // A full cache takes nothing more: the texts it holds are the frequent ones, and
+    // values that never repeat would only churn it.
+    struct Cache {
+        std::unordered_map<long long, QByteArray> texts;
+        size_t limit;
+        QByteArray spare;
+    };
 
     template <typename F>
     static const QByteArray& Cached(Cache& cache, long long key, F format)
     {
-        auto it = cache.find(key);
-        if (it != cache.end())
+        auto it = cache.texts.find(key);
+        if (it != cache.texts.end())
             return it->second;
-        if (cache.size() >= MaxCached)
-            cache.clear();
-        return cache.emplace(key, format().toUtf8()).first->second;
+        if (cache.texts.size() >= cache.limit)
+            return cache.spare = format().toUtf8();
+        return cache.texts.emplace(key, format().toUtf8()).first->second;
     }
 
     const QByteArray& Value(double v)
@@ -150,8 +155,8 @@ private:
     QByteArray date_;
     QByteArray stamp_;
     QByteArray line_;
-    Cache times_;
-    Cache values_;
+    Cache times_{{}, 1 << 17, {}};  // every second of a day
+    Cache values_{{}, 1 << 12, {}};  // a sensor's range at one decimal, mostly
 };
 
 }  // namespace
@@ -385,8 +390,8 @@ private:
         auto it = values_.find(text);
         if (it != values_.end())
             return it->second;
-        if (values_.size() >= (1 << 16))
-            values_.clear();
+        if (values_.size() >= (1 << 12))
+            return ReadValue(text);  // a full cache keeps the frequent texts
         return values_.emplace(text, ReadValue(text)).first->second;
     }
 

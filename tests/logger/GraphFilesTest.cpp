@@ -137,6 +137,14 @@ TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingAndOpensAnEmptyWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->PESGraph1->YData(0, 0), 1.0f);
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+
+    // A damaged graph file: the error reaches the command's handler, the window stays.
+    frmGraph = nullptr;
+    ChooseFile(WriteFile("short.GHF", QByteArray("\x10\0\0\0abc", 7)));
+    EXPECT_THROW(main.OpenSingleDataFile(), std::exception);
+    ASSERT_NE(frmGraph, nullptr);
+    EXPECT_EQ(frmGraph->windowTitle(), DataDir() + "short.GHF");
+    EXPECT_FALSE(main.FileOperationRunning());
 }
 
 TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
