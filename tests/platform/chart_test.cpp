@@ -290,3 +290,38 @@ TEST(Chart, MultiAxesIndexMinusOneJoinsAllSubsetsOnOneAxis)
     EXPECT_EQ(g.State().AxisCount(), 1);
     EXPECT_EQ(g.State().AxisOfSubset(1), 0);
 }
+
+TEST(Chart, GraphAnnotationsAndTheGraphAreaRaiseTheirHotSpotsWithDoubleClicks)
+{
+    ShownChart c(60);
+    c.g.SetShowGraphAnnotations(true);
+    c.g.SetAllowGraphAnnotHotSpots(true);
+    c.g.SetAllowGraphHotSpots(true);
+    c.g.SetAllowDataHotSpots(false);
+    c.g.SetGraphAnnotationType(4, chart::gaCross);
+    c.g.SetGraphAnnotationX(4, kDay0 + 10 * kMinute);
+    c.g.SetGraphAnnotationY(4, 52.0);
+    // A removed mark (type 0, no text) is not hit.
+    c.g.SetGraphAnnotationType(5, chart::gaText);
+    c.g.SetGraphAnnotationX(5, kDay0 + 30 * kMinute);
+    c.g.SetGraphAnnotationY(5, 52.0);
+    c.g.Redraw();
+
+    std::vector<std::pair<bool, int>> marks;
+    std::vector<bool> area;
+    c.g.OnGraphAnnotHotSpot = [&](bool dbl, int i) { marks.emplace_back(dbl, i); };
+    c.g.OnGraphHotSpot = [&](bool dbl, int, double, double) { area.push_back(dbl); };
+    QWidget* surface = c.g.childAt(c.g.GraphRect().center());
+
+    const QPoint cross = c.g.DataToPixel(0, kDay0 + 10 * kMinute, 52.0);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, cross);
+    QTest::mouseDClick(surface, Qt::LeftButton, {}, cross);
+    ASSERT_FALSE(marks.empty());
+    EXPECT_EQ(marks.front(), std::make_pair(false, 4));
+    EXPECT_EQ(marks.back(), std::make_pair(true, 4));
+
+    EXPECT_EQ(c.g.GraphAnnotationAt(c.g.DataToPixel(0, kDay0 + 30 * kMinute, 52.0)), -1);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, c.g.DataToPixel(0, kDay0 + 30 * kMinute, 52.0));
+    ASSERT_EQ(area.size(), 1u);
+    EXPECT_FALSE(area[0]);
+}
