@@ -79,7 +79,7 @@ struct ChartState {
     int32_t subsets = 1;
     int32_t points = 4;
     std::vector<double> x = std::vector<double>(4, 0.0);
-    std::vector<float> y = std::vector<float>(4, 0.0f);
+    std::vector<float> y = std::vector<float>(4, 9999.0f);   // a fresh chart's points are empty
     double nullDataValueY = 9999.0;
     double lineGapThreshold = 1e30;
     bool usingXDataII = false;

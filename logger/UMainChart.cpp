@@ -172,11 +172,14 @@ void TfrmMain::CreateLoggerGraphWindow()
     const TDateTime start = conv::Now();
     auto* graph = new TfrmGraph(nullptr);
     LoggerGraph = graph;
+    const int designedWidth = graph->width();
     QMdiSubWindow* sub = MdiArea->addSubWindow(graph);
     graph->setWindowTitle(QStringLiteral("DataLogger"));
     graph->pnlDataSets->setVisible(true);
     sub->showNormal();
-    sub->setGeometry(0, 0, sub->width(), std::max(100, MdiArea->height() - 50));
+    // The width stays as designed (plus the window frame); the height follows the main window.
+    const int frameWidth = sub->width() - graph->width();
+    sub->setGeometry(0, 0, designedWidth + frameWidth, std::max(100, MdiArea->height() - 50));
     graph->StaticText1->setVisible(true);
     graph->pnlDataList->setVisible(true);
     graph->Grid2->setVisible(true);
