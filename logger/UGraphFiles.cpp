@@ -33,6 +33,7 @@ void TfrmMain::Save1Click()
 void TfrmMain::SaveGraphWindow(TfrmGraph* target)
 {
     SaveDialog1.InitialDir = StartFolder();
+    m_collectionSaveFailed = false;
     // Only graph windows have something to save.
     if (!target || m_fileOperation || DownloadRunning())
         return;
@@ -65,9 +66,16 @@ void TfrmGraph::FormCloseQuery(bool& canClose)
     switch (platform::MessageDlg(QStringLiteral("Save DataLogger Data ?"), platform::TMsgDlgType::mtConfirmation,
                                  platform::mbYes | platform::mbNo | platform::mbCancel)) {
     case platform::mrYes:
+        // Whatever is chosen or cancelled in the chooser and the dialog, the window closes,
+        // unless the collection file could not be written: then the download stays.
         DataUnsaved = 0;
-        if (frmMain)
+        if (frmMain) {
             frmMain->SaveGraphWindow(this);
+            if (frmMain->CollectionSaveFailed()) {
+                DataUnsaved = 1;
+                canClose = false;
+            }
+        }
         break;
     case platform::mrNo:
         break;

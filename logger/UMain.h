@@ -105,6 +105,8 @@ public:
     void SaveTextFile(PESGraph* chart, const QString& path, char separator);
     // True while a text file is read or written; its loop processes events meanwhile.
     bool FileOperationRunning() const { return m_fileOperation; }
+    // True when the last Save failed to write the collection file (and said so).
+    bool CollectionSaveFailed() const { return m_collectionSaveFailed; }
     struct OpenDialog : platform::TOpenDialog {
         OpenDialog() { DefaultExt = QStringLiteral("txt"); }
     };
@@ -245,6 +247,7 @@ private:
     TfrmGraph* CreateSingleFileWindow(const QString& path);
     void FinishSingleFileWindow(TfrmGraph* window);
     bool m_fileOperation = false;
+    bool m_collectionSaveFailed = false;
 
     // ---- printing ----
 

@@ -107,6 +107,7 @@ void TfrmMain::SaveDataSetCollection()
 {
     SaveDialog1.Filter = QStringLiteral("Data Set Collection file(*.718,only for MX718)|*.718");
     SaveDialog1.DefaultExt = QStringLiteral("718");
+    m_collectionSaveFailed = false;
     if (!SaveDialog1.Execute(this))
         return;
 
@@ -115,6 +116,7 @@ void TfrmMain::SaveDataSetCollection()
     // hears about it, so that closing its window still asks.
     QFile source(TempImageFile());
     if (!source.exists()) {
+        m_collectionSaveFailed = true;
         platform::ShowMessage(QStringLiteral("There are no downloaded data sets to save."));
         return;
     }
@@ -130,6 +132,7 @@ void TfrmMain::SaveDataSetCollection()
         ok = target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit();
     }
     if (!ok) {
+        m_collectionSaveFailed = true;
         platform::ShowMessage(QStringLiteral("The data sets could not be saved to %1.")
                                   .arg(QDir::toNativeSeparators(SaveDialog1.FileName)));
         return;

@@ -271,11 +271,13 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         bool closes;
         uint8_t unsaved;
         bool saved;
+        bool withoutCopy = false;  // the temporary copy is gone
     } cases[] = {
         {"Cancel", platform::mrCancel, 0, nullptr, false, 1, false},
         {"No", platform::mrNo, 0, nullptr, true, 0, false},
         {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, true, 0, false},
         {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true, 0, true},
+        {"Yes, all data sets, but no copy to save", platform::mrYes, platform::mrOk, "kept.718", false, 1, false, true},
     };
     for (const Case& c : cases) {
         TfrmMain& main = MakeMain();
@@ -287,13 +289,18 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(c.chooser); };
         if (c.file)
             ChooseFile(DataDir() + c.file);
+        if (c.withoutCopy)
+            QFile::remove(TempImageFile());
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"}) << c.what;
+        EXPECT_EQ(platform::DialogSeam::Shown().value(0), QStringLiteral("Save DataLogger Data ?")) << c.what;
+        EXPECT_EQ(platform::DialogSeam::Shown().size(), c.withoutCopy ? 2 : 1) << c.what;
         EXPECT_EQ(chooserShown, c.chooser ? 1 : 0) << c.what;
         EXPECT_EQ(frame.isNull() || frame->isHidden(), c.closes) << c.what;
         EXPECT_EQ(DataUnsaved, c.unsaved) << c.what;
-        EXPECT_EQ(c.saved, c.file && ReadFile(DataDir() + c.file) == ReadFile(TempImageFile())) << c.what;
+        const bool saved = c.file && QFile::exists(DataDir() + c.file) &&
+                           ReadFile(DataDir() + c.file) == ReadFile(TempImageFile());
+        EXPECT_EQ(saved, c.saved) << c.what;
         window.reset();
         frmMain = nullptr;
         LoggerGraph = nullptr;
