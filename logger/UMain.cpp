@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include <algorithm>
+#include <cmath>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
@@ -22,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "Artwork.h"
@@ -511,7 +516,39 @@ void TfrmMain::Cascade1Click()
 
 void TfrmMain::Tile1Click()
 {
-    MdiArea->tileSubWindows();
+    // Qt's own tiler grows the main window until every tile has its child's minimum size when
+    // the area has no scroll bars, far beyond the screen with a few graph windows. Here the
+    // tiles share the visible area, and a child that needs more overlaps its neighbour.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : MdiArea->subWindowList())
+        if (sub->isVisible() && !sub->isMinimized())
+            windows << sub;
+    const int n = int(windows.size());
+    if (n == 0)
+        return;
+    const QRect area = MdiArea->viewport()->rect();
+    const int cols = std::max(int(std::ceil(std::sqrt(double(n)))), 1);
+    const int rows = (n + cols - 1) / cols;
+    // The first columns of the top row take two rows when the last row is short.
+    const int tall = (n % cols) ? cols - n % cols : 0;
+    const int dx = area.width() / cols;
+    const int dy = area.height() / rows;
+    int i = 0;
+    for (int row = 0; row < rows && i < n; ++row)
+        for (int col = 0; col < cols && i < n; ++col) {
+            if (row == 1 && col < tall)
+                continue;
+            const int left = col * dx;
+            const int top = row * dy;
+            const int right = col == cols - 1 ? area.width() : left + dx;
+            const int bottom = (row == rows - 1 || (row == 0 && col < tall && rows == 2)) ? area.height()
+                               : (row == 0 && col < tall)                                 ? top + 2 * dy
+                                                                                          : top + dy;
+            QMdiSubWindow* sub = windows[i++];
+            if (sub->isMaximized())
+                sub->showNormal();
+            sub->setGeometry(QRect(left, top, right - left, bottom - top));
+        }
 }
 
 void TfrmMain::Exit1Click()

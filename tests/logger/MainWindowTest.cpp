@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -259,6 +260,57 @@ TEST_F(MainWindowTest, WindowMenuListsTheChildWindows)
     EXPECT_EQ(Texts(w.Window1->actions()), (QStringList{"&Cascade", "&Tile", "-", "&1 DataLogger", "&2 graph.ghf"}));
     emit w.Window1->aboutToShow();  // rebuilt, not appended to
     EXPECT_EQ(w.Window1->actions().size(), 5);
+}
+
+// Tiling shares the visible client area among the child windows. Children larger than their
+// tile overlap and are clipped by the area, as they are when the user moves them; they must
+// not stretch the main window off the screen.
+TEST_F(MainWindowTest, TilingSharesTheClientAreaAndKeepsTheMainWindowsSize)
+{
+    struct Case {
+        int children;
+        QSize minimum;
+    };
+    for (const Case& c : {Case{1, {0, 0}}, Case{3, {0, 0}}, Case{4, {0, 0}}, Case{5, {0, 0}}, Case{4, {700, 500}}}) {
+        SCOPED_TRACE(testing::Message() << c.children << " children of at least " << c.minimum.width() << "x"
+                                        << c.minimum.height());
+        TfrmMain& w = MakeMain();
+        w.showNormal();
+        w.resize(800, 600);
+        QApplication::processEvents();
+        const QSize before = w.size();
+        for (int i = 0; i < c.children; ++i) {
+            auto* child = new QWidget;
+            child->setMinimumSize(c.minimum);
+            w.MdiArea->addSubWindow(child)->show();
+        }
+        w.MdiArea->subWindowList().front()->showMaximized();
+        QApplication::processEvents();
+
+        w.Tile1Click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), before);
+        EXPECT_FALSE(w.MdiArea->horizontalScrollBar()->isVisible());
+        const QRect area = w.MdiArea->viewport()->rect();
+        const QList<QMdiSubWindow*> subs = w.MdiArea->subWindowList();
+        int covered = 0;
+        for (int i = 0; i < subs.size(); ++i) {
+            EXPECT_FALSE(subs[i]->isMaximized());
+            EXPECT_TRUE(area.contains(subs[i]->geometry().topLeft())) << i;
+            covered += subs[i]->width() * subs[i]->height();
+            for (int j = 0; j < i && c.minimum.isNull(); ++j)
+                EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " and " << j;
+        }
+        if (c.minimum.isNull()) {
+            EXPECT_EQ(covered, area.width() * area.height());
+        }
+
+        w.Cascade1Click();
+        QApplication::processEvents();
+        EXPECT_EQ(w.size(), before);
+        window.reset();
+        frmMain = nullptr;
+    }
 }
 
 TEST_F(MainWindowTest, WaitMillisecondsRunsEventsWhileItWaits)
