@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTabBar>
 #include <algorithm>
+#include <cmath>
 
 #include "UGraph.h"
 #include "core/Statistics.h"
@@ -21,14 +22,23 @@ constexpr uint32_t kGrey = PEargb(255, 128, 128, 128);
 void TfrmGraph::FillDataList()
 {
     PESGraph& g = *PESGraph1;
+    // The points of one day share their date text.
+    double day = 0.0;
+    bool haveDay = false;
+    QString dayText;
     Grid3->BeginUpdate();
     Grid3->SetRowCount(g.Points() + 1);
     for (int i = 0; i < g.Points(); ++i) {
         const int r = i + 1;
         const double x = g.XDataII(0, i);
         const float h = g.YData(0, i);
+        if (!haveDay || std::trunc(x) != day) {
+            day = std::trunc(x);
+            haveDay = true;
+            dayText = conv::DateToStr(x);
+        }
         Grid3->SetCells(0, r, conv::IntToStr(r));
-        Grid3->SetCells(1, r, conv::DateToStr(x));
+        Grid3->SetCells(1, r, dayText);
         Grid3->SetCells(2, r, conv::TimeToStr(x));
         Grid3->SetCells(3, r, stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h));
         Grid3->SetCells(4, r, ValueText(g.YData(1, i)));
