@@ -2,6 +2,7 @@
 #include "MemoryImageBuilder.h"
 #include "PcLine.h"
 
+#include <thread>
 #include <QFileInfo>
 
 using namespace simtest;
@@ -171,7 +172,13 @@ TEST_F(SimTest, PortVanishesInTheMiddleOfATransfer)
     EXPECT_TRUE(sim.vanished());
     EXPECT_FALSE(sim.running());
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the vanished port is no longer registered";
-    EXPECT_FALSE(pc.send(frame('y'))) << "writing to a vanished port fails";
+    // The kernel may finish the terminal's hang-up a moment after the close returned.
+    bool writeFailed = false;
+    for (int i = 0; i < 100 && !writeFailed; ++i) {
+        writeFailed = !pc.send(frame('y'));
+        if (!writeFailed) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(writeFailed) << "writing to a vanished port fails";
 }
 
 TEST_F(SimTest, PortVanishesOnRequest)
