@@ -250,6 +250,9 @@ private:
     bool m_collectionSaveFailed = false;
 
     // ---- printing ----
+    // The graph window a print command works on: the active one, else the one furthest
+    // back among the MDI children; nullptr when no graph window is open.
+    TfrmGraph* PrintTarget() const;
 
     // ---- set-up dialog ----
 

@@ -151,6 +151,7 @@ void PESGraph::Impl::RunCustomizeDialog()
 void PESGraph::Impl::RunPrintDialog()
 {
     QPrinter printer;   // screen resolution: fonts keep their size with toPainter
+    platform::ApplyPrinterSetup(printer);
     printer.setPageOrientation(QPageLayout::Landscape);
     if (!platform::ExecutePrintDialog(q, printer))
         return;

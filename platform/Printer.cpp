@@ -42,6 +42,14 @@ QPagedPaintDevice& PrinterCanvas()
     return Printer();
 }
 
+void ApplyPrinterSetup(QPrinter& printer)
+{
+    QPrinter& setup = Printer();
+    if (setup.outputFormat() == QPrinter::NativeFormat && !setup.printerName().isEmpty())
+        printer.setPrinterName(setup.printerName());
+    printer.setPageSize(setup.pageLayout().pageSize());
+}
+
 bool ExecutePrintDialog(QWidget* parent)
 {
     return ExecutePrintDialog(parent, Printer());

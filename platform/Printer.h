@@ -23,6 +23,10 @@ QPrinter& Printer();
 // newPage = NewPage, end = EndDoc).
 QPagedPaintDevice& PrinterCanvas();
 
+// Takes the printer and paper chosen in the set-up dialog over to another print job's
+// printer (the chart prints on a printer of its own, in landscape).
+void ApplyPrinterSetup(QPrinter& printer);
+
 // The standard print dialog (default options) on the program's printer, or on `printer`.
 // True when the user chose to print.
 bool ExecutePrintDialog(QWidget* parent);
