@@ -27,7 +27,7 @@ std::optional<QLocale>& fixedLocale()
 constexpr double kMsPerDay = 86400000.0;
 
 // Days from 1970-01-01 for a proleptic Gregorian date (month and day may overflow).
-long long daysFromCivil(long long y, long long m, long long d)
+constexpr long long daysFromCivil(long long y, long long m, long long d)
 {
     y += (m - 1) / 12;
     m = (m - 1) % 12 + 1;
@@ -43,7 +43,7 @@ long long daysFromCivil(long long y, long long m, long long d)
     return era * 146097 + doe - 719468;
 }
 
-const long long kEpochShift = daysFromCivil(1899, 12, 30);  // TDateTime 0 in days from 1970
+constexpr long long kEpochShift = daysFromCivil(1899, 12, 30);  // TDateTime 0 in days from 1970
 
 // Applies f to each unquoted run of one pattern letter in a Qt date/time format.
 template <typename F>
