@@ -77,12 +77,14 @@ void PESGraph::Impl::RunCustomizeDialog()
     std::vector<QComboBox*> lineCombos;
     for (int sub = 0; sub < s.subsets; ++sub) {
         auto* combo = new QComboBox(styleBox);
+        combo->setObjectName(QStringLiteral("lineStyle%1").arg(sub));
         combo->addItems(lineStyles);
         combo->setCurrentIndex(chart::LineStyleIndex(q->SubsetLineTypes(sub)));
         lineCombos.push_back(combo);
         styleForm->addRow(QStringLiteral("Line of subset %1").arg(sub + 1), combo);
     }
     auto* gridCombo = new QComboBox(styleBox);
+    gridCombo->setObjectName(QStringLiteral("gridStyle"));
     gridCombo->addItems({QStringLiteral("Solid"), QStringLiteral("Dash"), QStringLiteral("Dot")});
     gridCombo->setCurrentIndex(s.gridStyle >= 0 && s.gridStyle <= 2 ? s.gridStyle : 0);
     styleForm->addRow(QStringLiteral("Grid"), gridCombo);
