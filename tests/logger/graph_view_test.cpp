@@ -124,6 +124,19 @@ TEST_F(GraphViewTest, RangeWithAnInvalidLimitNamesItAndChangesNothing)
     }
 }
 
+TEST_F(GraphViewTest, RangeSavedWithoutATemplateFolderReportsTheFileAndKeepsTheNewRanges)
+{
+    ASSERT_TRUE(QDir(TfrmMain::TemplateGraphFolder()).removeRecursively());
+    AnswerRange(TfrmSetupScale::mrOk, QStringList{"0", "80", "10", "30"}, true);
+    graph->Button2Click();
+    ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
+    EXPECT_TRUE(platform::DialogSeam::Shown()[0].contains(QStringLiteral("graph.ghf")));
+    EXPECT_FALSE(QDir(TfrmMain::TemplateGraphFolder()).exists());   // not created here
+    EXPECT_EQ(AutoScale, 0);
+    EXPECT_EQ(RangeOf(graph->PESGraph1, 1), (Range{chart::sgManualMinAndMax, 10, 30}));
+    EXPECT_EQ(frmSetupScale, nullptr);
+}
+
 TEST_F(GraphViewTest, AutoScaleScalesBothAxesForThisAndLaterChartsWithoutTouchingTheTemplate)
 {
     AutoScale = 0;
