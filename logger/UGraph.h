@@ -43,6 +43,8 @@ public:
 
     // ---- point list, cursor lines and statistics (UGraphData.cpp) ----
     void FillDataList();
+    // Text of one cell of the point list (row 1 is point 0).
+    QString PointCellText(int col, int row) const;
     void ShowPointCursor(int point);
     void Grid3Click();
     void PESGraph1DataHotSpot(bool dblClick, int subsetIndex, int pointIndex);

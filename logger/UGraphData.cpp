@@ -21,29 +21,35 @@ constexpr uint32_t kGrey = PEargb(255, 128, 128, 128);
 
 void TfrmGraph::FillDataList()
 {
-    PESGraph& g = *PESGraph1;
-    // The points of one day share their date text.
-    double day = 0.0;
-    bool haveDay = false;
-    QString dayText;
+    // The rows are made as the list shows them: a recording of a million points lists at once.
     Grid3->BeginUpdate();
-    Grid3->SetRowCount(g.Points() + 1);
-    for (int i = 0; i < g.Points(); ++i) {
-        const int r = i + 1;
-        const double x = g.XDataII(0, i);
-        const float h = g.YData(0, i);
-        if (!haveDay || std::trunc(x) != day) {
-            day = std::trunc(x);
-            haveDay = true;
-            dayText = conv::DateToStr(x);
-        }
-        Grid3->SetCells(0, r, conv::IntToStr(r));
-        Grid3->SetCells(1, r, dayText);
-        Grid3->SetCells(2, r, conv::TimeToStr(x));
-        Grid3->SetCells(3, r, stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h));
-        Grid3->SetCells(4, r, ValueText(g.YData(1, i)));
-    }
+    Grid3->SetRowCount(PESGraph1->Points() + 1);
+    Grid3->SetCellSource([this](int col, int row) { return PointCellText(col, row); });
     Grid3->EndUpdate();
+}
+
+QString TfrmGraph::PointCellText(int col, int row) const
+{
+    const PESGraph& g = *PESGraph1;
+    const int i = row - 1;
+    if (i < 0 || i >= g.Points())
+        return {};
+    switch (col) {
+    case 0:
+        return conv::IntToStr(row);
+    case 1:
+        return conv::DateToStr(g.XDataII(0, i));
+    case 2:
+        return conv::TimeToStr(g.XDataII(0, i));
+    case 3: {
+        const float h = g.YData(0, i);
+        return stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h);
+    }
+    case 4:
+        return ValueText(g.YData(1, i));
+    default:
+        return {};
+    }
 }
 
 void TfrmGraph::ShowPointCursor(int point)

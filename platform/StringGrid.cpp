@@ -93,7 +93,15 @@ QString TStringGrid::Cells(int col, int row) const
 {
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
         return {};
-    return m_cells[size_t(row) * size_t(m_cols) + size_t(col)];
+    const QString& cell = m_cells[size_t(row) * size_t(m_cols) + size_t(col)];
+    if (cell.isNull() && row >= 1 && m_source)
+        return m_source(col, row);
+    return cell;
+}
+
+void TStringGrid::SetCellSource(CellSource source)
+{
+    m_model->Reset([&] { m_source = std::move(source); });
 }
 
 void TStringGrid::SetCells(int col, int row, const QString& text)

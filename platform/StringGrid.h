@@ -28,6 +28,11 @@ public:
     QString Cells(int col, int row) const;   // empty outside the grid
     void SetCells(int col, int row, const QString& text);
 
+    // Texts of the scrolling rows made on demand: a cell that was never written asks the
+    // source. The view asks only for the rows it shows, so a long list fills at once.
+    using CellSource = std::function<QString(int col, int row)>;
+    void SetCellSource(CellSource source);
+
     int ColWidths(int col) const;
     void SetColWidths(int col, int width);
     void SetDefaultColWidth(int width);
@@ -55,5 +60,6 @@ private:
     bool m_programmatic = false;
     int m_updating = 0;
     friend class Model;
-    std::vector<QString> m_cells;   // row-major, row 0 included
+    std::vector<QString> m_cells;   // row-major, row 0 included; null = not written
+    CellSource m_source;
 };
