@@ -64,11 +64,29 @@ const std::vector<ExchangeCase>& cases()
          [](Simulator& s) { EXPECT_EQ(s.intervalIndex(), 5); }},
         {"set_interval_out_of_list", [](Simulator& s) { s.setIntervalIndex(3); }, frame('i', hex("FE 00")),
          hex("EF 4E FE"), [](Simulator& s) { EXPECT_EQ(s.intervalIndex(), 3); }},
+        // The display shows the same air in the new scale: 23.5 °C is 74.3 °F.
         {"set_unit_fahrenheit", nothing, frame('S', hex("01")), hex("EF 59 FE"),
          [](Simulator& s) {
              EXPECT_EQ(s.unit(), 1);
              EXPECT_TRUE(s.liveState().fahrenheitLit);
              EXPECT_FALSE(s.liveState().celsiusLit);
+             EXPECT_EQ(s.liveState().temperature, 743);
+         }},
+        {"set_unit_celsius_from_fahrenheit", [](Simulator& s) { s.setLiveState(negativeFahrenheitRecording()); },
+         frame('S', hex("00")), hex("EF 59 FE"),
+         [](Simulator& s) {
+             EXPECT_EQ(s.unit(), 0);
+             EXPECT_TRUE(s.liveState().celsiusLit);
+             EXPECT_EQ(s.liveState().temperature, -207);  // -5.2 °F is -20.7 °C
+         }},
+        {"set_unit_already_shown", [](Simulator& s) { s.setLiveState(negativeFahrenheitRecording()); },
+         frame('S', hex("01")), hex("EF 59 FE"), [](Simulator& s) { EXPECT_EQ(s.liveState().temperature, -52); }},
+        {"set_unit_while_no_temperature_is_shown", [](Simulator& s) { s.setUnitSymbols(false, false); },
+         frame('S', hex("01")), hex("EF 59 FE"),
+         [](Simulator& s) {
+             EXPECT_EQ(s.unit(), 1);
+             EXPECT_EQ(s.liveState().temperature, 235);
+             EXPECT_FALSE(s.liveState().fahrenheitLit);
          }},
         {"set_clock", nothing, frame('t', hex("1A 02 1C 17 3B 3A")), hex("EF 59 FE"),
          [](Simulator& s) {
@@ -87,12 +105,15 @@ const std::vector<ExchangeCase>& cases()
         {"load_defaults", [](Simulator& s) {
              s.setMemoryImage(memoryWithTwoSets());
              s.setIntervalIndex(9);
+             s.setLiveState(negativeFahrenheitRecording());
              s.setUnit(1);
          },
          frame('F'), hex("EF 59 FE"),
          [](Simulator& s) {
              EXPECT_EQ(s.intervalIndex(), loggersim::kDefaultIntervalIndex);
              EXPECT_EQ(s.unit(), 0);
+             EXPECT_TRUE(s.liveState().celsiusLit);
+             EXPECT_EQ(s.liveState().temperature, -207);
              EXPECT_EQ(loggersim::entryEndOffset(s.memoryImage(), 0), 0u);
          }},
     };

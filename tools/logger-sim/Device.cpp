@@ -1,5 +1,7 @@
 #include "Device.h"
 
+#include <cmath>
+
 #include "MemoryImageBuilder.h"
 
 namespace loggersim {
@@ -31,6 +33,22 @@ QDateTime Device::clock() const
 {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - m_clockSetAt).count();
     return m_clockBase.addMSecs(ms);
+}
+
+void Device::showUnit(int newUnit)
+{
+    unit = newUnit;
+    if (!live.celsiusLit && !live.fahrenheitLit)
+        return;  // the display shows no temperature now
+    const bool wasFahrenheit = live.fahrenheitLit && !live.celsiusLit;
+    const bool fahrenheit = unit == 1;
+    // The display shows the same air in the other scale: tenths, rounded half away from zero.
+    if (fahrenheit && !wasFahrenheit)
+        live.temperature = int(std::lround(live.temperature * 9.0 / 5.0)) + 320;
+    else if (!fahrenheit && wasFahrenheit)
+        live.temperature = int(std::lround((live.temperature - 320) * 5.0 / 9.0));
+    live.celsiusLit = !fahrenheit;
+    live.fahrenheitLit = fahrenheit;
 }
 
 QByteArray Device::liveFrame() const
@@ -171,11 +189,7 @@ Reply Device::answer(const ReceivedFrame& f)
         intervalIndex = uint8_t(p[0]);
         return {yes()};
     case 'S':
-        unit = p[0] ? 1 : 0;
-        if (live.celsiusLit || live.fahrenheitLit) {
-            live.celsiusLit = unit == 0;
-            live.fahrenheitLit = unit == 1;
-        }
+        showUnit(p[0] ? 1 : 0);
         return {yes()};
     case 'e':
         eraseDirectory();
@@ -183,11 +197,7 @@ Reply Device::answer(const ReceivedFrame& f)
     case 'F':
         eraseDirectory();
         intervalIndex = kDefaultIntervalIndex;
-        unit = 0;
-        if (live.fahrenheitLit) {
-            live.fahrenheitLit = false;
-            live.celsiusLit = true;
-        }
+        showUnit(0);
         return {yes()};
     default:
         return {};

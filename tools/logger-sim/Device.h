@@ -72,6 +72,8 @@ private:
     Reply sendBlock();
     QByteArray yes() const;
     void eraseDirectory();
+    // Sets the unit; a display that shows a temperature switches to it and converts the value.
+    void showUnit(int newUnit);
 
     QDateTime m_clockBase;
     Clock::time_point m_clockSetAt;
