@@ -344,9 +344,11 @@ void TfrmSetup::Timer1Timer()
 {
     ClockQueryBusy = 1;
     try {
+        // The PC's time first: a logger that has vanished makes every query fail, and the
+        // PC's clock must go on ticking all the same.
+        lblPCTime->setText(conv::DateTimeToStr(conv::Now()));
         if (Comm3->Active())
             Send(*Comm3, setup::ClockQueryFrame());
-        lblPCTime->setText(conv::DateTimeToStr(conv::Now()));
     } catch (...) {
         ClockQueryBusy = 0;
         throw;

@@ -461,6 +461,27 @@ TEST_F(SetupDialogTest, PortErrorEndsACommandButHandsThePortBack)
     EXPECT_FALSE(d.ExchangeRunning());
 }
 
+// A logger that vanishes while the dialog is open must not stop the PC's clock: the clock
+// query fails on the dead port every tick, and the PC's time is still shown.
+TEST_F(SetupDialogTest, PCClockKeepsTickingWhenTheLoggerVanishes)
+{
+    auto logger = std::make_unique<ScriptedLogger>();
+    logger->setScript(EmptyMemoryAnd({}));
+    TfrmSetup& d = Open(logger->path());
+    ASSERT_TRUE(d.Comm3->Active());
+    logger.reset();
+
+    for (int tick = 0; tick < 3; ++tick) {
+        d.lblPCTime->setText(QStringLiteral("stale"));
+        try {
+            d.Timer1Timer();
+        } catch (const EAbort&) {
+        }
+        EXPECT_NE(d.lblPCTime->text(), "stale") << "tick " << tick;
+        EXPECT_EQ(ClockQueryBusy, 0);
+    }
+}
+
 // The reply waits measure elapsed time, so a silent logger ends an exchange after its limit
 // even when the clock wraps meanwhile (as the wall clock does at midnight).
 TEST_F(SetupDialogTest, SilentLoggerEndsTheExchangeAcrossAClockWrap)
