@@ -195,11 +195,18 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
     return days + msOfDay / kMsPerDay;
 }
 
-TDateTime EncodeDateTimeChecked(int year, int month, int day, int hour, int minute, int second)
+std::optional<TDateTime> TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second)
 {
     if (!QDate::isValid(year, month, day) || year < 1 || year > 9999 || !QTime::isValid(hour, minute, second))
-        throw EConvertError("Invalid argument to date encode");
+        return std::nullopt;
     return EncodeDateTime(year, month, day, hour, minute, second);
+}
+
+TDateTime EncodeDateTimeChecked(int year, int month, int day, int hour, int minute, int second)
+{
+    if (const auto t = TryEncodeDateTime(year, month, day, hour, minute, second))
+        return *t;
+    throw EConvertError("Invalid argument to date encode");
 }
 
 void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second, int& ms)

@@ -3,6 +3,7 @@
 #pragma once
 #include <QLocale>
 #include <QString>
+#include <optional>
 #include <stdexcept>
 
 using TDateTime = double;
@@ -24,6 +25,8 @@ QChar DecimalSeparator();
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
 // Throws EConvertError on an impossible date or time.
 TDateTime EncodeDateTimeChecked(int year, int month, int day, int hour, int minute, int second);
+// The same check without an exception: nothing for an impossible date or time.
+std::optional<TDateTime> TryEncodeDateTime(int year, int month, int day, int hour, int minute, int second);
 void DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second, int& ms);
 TDateTime Now();
 

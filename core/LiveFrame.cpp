@@ -37,9 +37,9 @@ bool ModelReplyFound(QByteArrayView fiveBytes)
     return head.contains("718");
 }
 
-std::optional<Payload> TakeLiveFrame(QByteArray& buffer)
+std::optional<QByteArray> TakeFrame(QByteArray& buffer, int length)
 {
-    while (buffer.size() >= LiveFrameLength) {
+    while (length >= 2 && buffer.size() >= length) {
         const qsizetype p = buffer.indexOf(char(FrameStart));
         if (p < 0) {
             buffer.clear();
@@ -49,17 +49,26 @@ std::optional<Payload> TakeLiveFrame(QByteArray& buffer)
             buffer.remove(0, p);
             continue;
         }
-        if (uint8_t(buffer[LiveFrameLength - 1]) != FrameEnd) {
+        if (uint8_t(buffer[length - 1]) != FrameEnd) {
             buffer.remove(0, 1);
             continue;
         }
-        Payload payload;
-        for (int i = 0; i < PayloadLength; ++i)
-            payload[i] = uint8_t(buffer[1 + i]);
-        buffer.remove(0, LiveFrameLength);
-        return payload;
+        QByteArray frame = buffer.left(length);
+        buffer.remove(0, length);
+        return frame;
     }
     return std::nullopt;
+}
+
+std::optional<Payload> TakeLiveFrame(QByteArray& buffer)
+{
+    const auto frame = TakeFrame(buffer, LiveFrameLength);
+    if (!frame)
+        return std::nullopt;
+    Payload payload;
+    for (int i = 0; i < PayloadLength; ++i)
+        payload[i] = uint8_t((*frame)[1 + i]);
+    return payload;
 }
 
 }  // namespace liveframe

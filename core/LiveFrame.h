@@ -37,4 +37,10 @@ bool ModelReplyFound(QByteArrayView fiveBytes);
 // payload of the frame it removed, or nothing when fewer than ten bytes are left.
 std::optional<Payload> TakeLiveFrame(QByteArray& buffer);
 
+// The cutter behind every fixed-length reply of the logger: takes the first frame of
+// `length` bytes that starts with EF and ends with FE off the front of buffer. Junk before
+// an EF is dropped; an EF without its FE loses that one byte; with no EF at all a buffer
+// of `length` bytes or more is emptied. Fewer bytes stay for later.
+std::optional<QByteArray> TakeFrame(QByteArray& buffer, int length);
+
 }  // namespace liveframe
