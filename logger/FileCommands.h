@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +34,16 @@ inline QWidget* MdiFrame(QWidget* form)
 {
     auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
     return sub ? static_cast<QWidget*>(sub) : form;
+}
+
+// Shows a child window normal-sized and in front of the others, as the active one.
+inline void ShowInFront(QWidget* form)
+{
+    QWidget* frame = MdiFrame(form);
+    frame->showNormal();
+    frame->raise();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
 }
 
 inline std::int64_t MonotonicMs()

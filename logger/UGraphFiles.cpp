@@ -90,9 +90,7 @@ void TfrmGraph::FormCloseQuery(bool& canClose)
 void TfrmMain::ShowLoggerGraphWindow()
 {
     if (LoggerGraph) {
-        QWidget* frame = MdiFrame(LoggerGraph);
-        frame->showNormal();
-        frame->show();
+        ShowInFront(LoggerGraph);
         return;
     }
     CreateLoggerGraphWindow();

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "FileCommands.h"
 #include "UErr.h"
 #include "UGraph.h"
 #include "UMain.h"
@@ -139,8 +140,8 @@ void TfrmMain::btnDataLoggerClick() {
     }
     if (m_downloadRunning) return;
 
-    if (QWidget* graph = LoggerGraphWidget())
-        graph->showNormal();
+    if (LoggerGraph)
+        filecmd::ShowInFront(LoggerGraph);
     else
         CreateLoggerGraphWindow();
 

@@ -372,3 +372,18 @@ TEST_F(GraphFilesFixture, OpeningACollectionMakesSureOfTheDataLoggerWindowAndSho
     EXPECT_EQ(logger->Grid3->Selection().Top, 1);
     EXPECT_EQ(main.MdiArea->subWindowList().size(), 1);
 }
+
+TEST_F(GraphFilesFixture, TheDataLoggerWindowComesToTheFrontOverASingleFileWindow)
+{
+    TfrmMain& main = MakeMain();
+    TfrmGraph* logger = LoggerWindowWithData(main);
+    ASSERT_NE(logger, nullptr);
+    TfrmGraph* single = Open(main, WriteFile("front.txt", "01/02/2026 10:00:00\t50.0\t20.0\r\n"));
+    ASSERT_NE(single, nullptr);
+    const auto front = [&] { return main.MdiArea->subWindowList(QMdiArea::StackingOrder).last(); };
+    ASSERT_EQ(front(), FrameOf(single));
+
+    ChooseFile(WriteFile("again.718", Image({{4, 60}})));
+    main.OpenDataSetCollection();
+    EXPECT_EQ(front(), FrameOf(logger));
+}
