@@ -346,6 +346,9 @@ void PESGraph::PEactions(int action)
     case chart::sgResetImage:
         d->Rebuild();
         ++m_resetCount;
+        // Like a control that invalidates its window: the new image shows at the next paint
+        // even when no invalidate action follows.
+        d->plot->replot(QCustomPlot::rpQueuedReplot);
         break;
     case chart::sgInvalidateImage:
         d->Invalidate();
@@ -355,6 +358,7 @@ void PESGraph::PEactions(int action)
         d->zoomed = false;
         d->ApplyRanges();
         d->fullReplotPending = true;
+        d->plot->replot(QCustomPlot::rpQueuedReplot);
         break;
     case chart::sgCustomize:
         if (CustomizeHook())

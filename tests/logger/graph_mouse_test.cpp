@@ -1,6 +1,7 @@
 // The view options and marks driven by the mouse on the chart itself: a click in cross
 // mode, a double click on the mark, a dragged zoom and Undo Zoom.
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -55,7 +56,12 @@ TEST_F(GraphMouseTest, ADraggedZoomEnablesUndoZoomWhichTakesItBack)
 
     ASSERT_TRUE(c->Zoomed());
     EXPECT_TRUE(graph->UndoZoom->isEnabled());
+    // The whole chart must be drawn again at once, not only at the next unrelated repaint.
+    QSignalSpy replots(Surface(), SIGNAL(afterReplot()));
+    ASSERT_TRUE(replots.isValid());
     graph->UndoZoom->click();
+    QCoreApplication::processEvents();
+    EXPECT_GE(replots.count(), 1);
     EXPECT_FALSE(c->Zoomed());
     EXPECT_FALSE(graph->UndoZoom->isEnabled());
     double minAfter = 0, maxAfter = 0;
