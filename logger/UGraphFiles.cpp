@@ -1,6 +1,7 @@
 // The file commands that work on graph windows: Save of the active window, the question
 // before an unsaved download's window closes, and single data sets opened in windows of
 // their own from graph and text files.
+#include <QFileInfo>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -216,13 +217,18 @@ void TfrmMain::SaveSingleDataSet(PESGraph* chart)
     SaveDialog1.InitialDir = StartFolder();
     SaveDialog1.Filter = SingleFileFilter();
     SaveDialog1.DefaultExt = QStringLiteral("GHF");
+    // The dialog is shared with the collection save: a name it left behind keeps its stem but
+    // not an extension that this command cannot write, or Save would quietly write nothing.
+    const QString ext = LowerExtension(SaveDialog1.FileName);
+    if (ext != QLatin1String(".ghf") && !textfile::SeparatorForExtension(ext))
+        SaveDialog1.FileName = QFileInfo(SaveDialog1.FileName).completeBaseName();
     QPointer<PESGraph> alive(chart);
     if (!SaveDialog1.Execute(this) || !alive)
         return;
     const QString path = SaveDialog1.FileName;
-    const QString ext = LowerExtension(path);
-    if (ext == QLatin1String(".ghf"))
+    const QString chosen = LowerExtension(path);
+    if (chosen == QLatin1String(".ghf"))
         SaveGraphFile(chart, path);
-    else if (const char sep = textfile::SeparatorForExtension(ext))
+    else if (const char sep = textfile::SeparatorForExtension(chosen))
         SaveTextFile(chart, path, sep);
 }

@@ -387,3 +387,22 @@ TEST_F(GraphFilesFixture, TheDataLoggerWindowComesToTheFrontOverASingleFileWindo
     main.OpenDataSetCollection();
     EXPECT_EQ(front(), FrameOf(logger));
 }
+
+TEST_F(GraphFilesFixture, ANameLeftByTheCollectionSaveKeepsItsStemButNotItsExtension)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(3);
+    struct Case {
+        const char* left;
+        const char* offered;
+    } cases[] = {{"climate.718", "climate"}, {"run.txt", "run.txt"}, {"run.GHF", "run.GHF"}, {"", ""}};
+    for (const auto& c : cases) {
+        platform::FileDialogSeam::Clear();
+        main.SaveDialog1.FileName = QString::fromLatin1(c.left);
+        platform::FileDialogSeam::QueueCancel();
+        main.SaveSingleDataSet(chart.get());
+        const auto r = platform::FileDialogSeam::Requests();
+        ASSERT_EQ(r.size(), 1);
+        EXPECT_EQ(r[0].fileName, QString::fromLatin1(c.offered)) << c.left;
+    }
+}
