@@ -1,4 +1,5 @@
 // Chart set-up, graph files and the "DataLogger" window.
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -124,6 +125,14 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
         }
     }
     graph->Redraw();
+
+    // A kept style may hold one Y axis: the window's Split box shows what the chart has.
+    for (QWidget* w = graph->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<TfrmGraph*>(w)) {
+            form->chkSplit->setChecked(graph->MultiAxesSubsets(1) > 0);
+            break;
+        }
+    }
 
     if (!QFileInfo::exists(templatePath)) {
         if (QDir(templateFolder).exists() || QDir().mkdir(templateFolder))

@@ -182,6 +182,22 @@ TEST_F(GraphViewTest, SplitJoinsAndSeparatesTheAxesAndTheToolsFollow)
     EXPECT_TRUE(graph->ToolButton5->isChecked());
 }
 
+TEST_F(GraphViewTest, TheSplitBoxOfANewWindowShowsTheKeptStyle)
+{
+    // A style kept while the axes were joined gives new charts one Y axis.
+    graph->chkSplit->setChecked(false);
+    graph->chkSplitClick();
+    frmMain->SaveGraphFile(graph->PESGraph1, TfrmMain::TemplateGraphFile());
+    TfrmGraph* joined = AddGraphWindow();
+    EXPECT_EQ(joined->PESGraph1->MultiAxesSubsets(1), 0);
+    EXPECT_FALSE(joined->chkSplit->isChecked());
+
+    graph->chkSplit->setChecked(true);
+    graph->chkSplitClick();
+    frmMain->SaveGraphFile(graph->PESGraph1, TfrmMain::TemplateGraphFile());
+    EXPECT_TRUE(AddGraphWindow()->chkSplit->isChecked());
+}
+
 TEST_F(GraphViewTest, ZoomEnablesUndoZoomAndUndoOrGraphOptionDisableIt)
 {
     PESGraph::SetCustomizeDialogHook([](PESGraph&) { return 0; });
