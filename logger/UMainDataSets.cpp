@@ -43,6 +43,10 @@ void TfrmMain::ShowDataSet(int n) {
     const TDateTime start = SetStartTimes[k];
     PESGraph* chart = LoggerGraph->PESGraph1;
     SetupChart(chart, 2, 100.0f, -20.0f, start + count * (interval / 86400.0), start, count);
+    // The style template was first written before this window switched its annotation hot
+    // spots on, so loading it switches them off again: the user's marks could no longer be
+    // removed by a double click in the one window that offers it.
+    chart->SetAllowGraphAnnotHotSpots(true);
     // The store already holds the set in the chart's point-by-point layout: one call per array.
     chart->SetAllX(SampleTimes.data() + 2 * first, size_t(2 * count));
     chart->SetAllY(SampleValues.data() + 2 * first, size_t(2 * count));

@@ -1,6 +1,7 @@
 // The data-set store in the "DataLogger" window: the set list, the shown set and a click
 // on the list, driven through the main window's parse.
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "MainFixture.h"
@@ -84,4 +85,15 @@ TEST_F(DataSetWindowTest, AClickOnAListWithoutSetsDoesNothing) {
     LoggerGraph->Grid2Click();
     EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 0);
     EXPECT_EQ(LoggerGraph->txtDataNo->text(), "0");
+}
+
+TEST_F(DataSetWindowTest, ShownSetsKeepTheMarksRemovableByDoubleClick) {
+    // The first set-up wrote the style template; every shown set is set up from it again.
+    ASSERT_TRUE(QFileInfo::exists(TfrmMain::TemplateGraphFile()));
+    const auto image = testimage::Build({{.points = 5}, {.points = 3}});
+    ASSERT_EQ(Parse(image, int(image.size()), 2), drSuccess);
+    for (int set : {0, 1}) {
+        frmMain->ShowDataSet(set);
+        EXPECT_TRUE(LoggerGraph->PESGraph1->AllowGraphAnnotHotSpots()) << "set " << set;
+    }
 }
