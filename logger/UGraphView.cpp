@@ -54,6 +54,9 @@ void TfrmGraph::UndoZoomClick()
     PESGraph1->SetPEnarg1(0);
     PESGraph1->SetPEnarg2(0);
     PESGraph1->PEactions(chart::sgResetImage);
+    // The reset alone leaves the zoomed picture on the screen until something else repaints
+    // it, while the button is already disabled: the user would see nothing happen.
+    PESGraph1->PEactions(chart::sgInvalidateImage);
     UndoZoom->setEnabled(false);
 }
 

@@ -70,4 +70,27 @@ TEST_F(GraphMouseTest, ADraggedZoomEnablesUndoZoomWhichTakesItBack)
     EXPECT_DOUBLE_EQ(maxAfter, maxBefore);
 }
 
+TEST_F(GraphMouseTest, UndoZoomShowsTheWholeRecordingAtOnce)
+{
+    PESGraph* c = graph->PESGraph1;
+    ASSERT_NE(Surface(), nullptr);
+    const QRect r = c->GraphRect();
+    const QPoint from = r.center() - QPoint(r.width() / 4, r.height() / 4);
+    const QPoint to = r.center() + QPoint(r.width() / 8, r.height() / 8);
+    QTest::mousePress(Surface(), Qt::LeftButton, {}, OnSurface(from));
+    QTest::mouseMove(Surface(), OnSurface(from + QPoint(10, 10)));
+    QTest::mouseMove(Surface(), OnSurface(to));
+    QTest::mouseRelease(Surface(), Qt::LeftButton, {}, OnSurface(to));
+    ASSERT_TRUE(c->Zoomed());
+    const QImage zoomed = Surface()->grab().toImage();
+
+    // What the user sees right after the click, before anything else repaints the chart.
+    graph->UndoZoom->click();
+    const QImage shown = Surface()->grab().toImage();
+    c->Redraw();
+    const QImage whole = Surface()->grab().toImage();
+    EXPECT_FALSE(whole == zoomed);
+    EXPECT_TRUE(shown == whole) << "the chart still shows the zoomed picture";
+}
+
 }  // namespace
