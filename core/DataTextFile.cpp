@@ -434,19 +434,27 @@ Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int c
 {
     // Counts exactly the lines that the reading stores, empty lines or not, so that the
     // chart is sized for every one of them.
+    // The span comes from two times that read: one junk stamp among the first lines would
+    // otherwise turn the time axis around and hide every point of the file.
     Extent extent;
     LineReader reader(in);
     LineParser parser(separator);
     QByteArray line;
+    int times = 0;
     while (reader.Next(line)) {
         if (CountSeparators(line, separator) < 2)
             continue;
         ++extent.points;
-        if (extent.points <= 2)
-            (extent.points == 1 ? extent.firstTime : extent.secondTime) = parser.Parse(line).time;
+        if (times < 2) {
+            const ParsedLine parsed = parser.Parse(line);
+            if (parsed.hasTime)
+                (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        }
         if (keepGoing && !keepGoing(extent.points))
             break;
     }
+    if (times == 1)
+        extent.secondTime = extent.firstTime;
     return extent;
 }
 

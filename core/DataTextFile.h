@@ -98,7 +98,8 @@ struct ParsedLine {
 ParsedLine ParseLine(const QByteArray& line, char separator);
 
 // What sizes the chart before the values are stored: the number of lines that will
-// store a point, and the times of the first two of them (0 when they do not read).
+// store a point, and the first two times among them that read (0 when none reads; the
+// first again when only one reads).
 struct Extent {
     int points = 0;
     TDateTime firstTime = 0.0;

@@ -294,6 +294,33 @@ TEST_P(TextFileLocale, CountingSizesForEveryStoredLineAcrossEmptyLines)
     EXPECT_NEAR(e.secondTime, conv::EncodeDateTime(2026, 3, 2, 8, 0, 10), 1e-9);
 }
 
+TEST_P(TextFileLocale, TheTimeSpanComesFromTheFirstTwoStampsThatRead)
+{
+    const auto line = [](const QByteArray& stamp) { return stamp + "\t" + Num("1.0") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray junk = line("not a time");
+    const TDateTime t0 = conv::EncodeDateTime(2026, 3, 2, 8, 0, 0);
+    const TDateTime t10 = conv::EncodeDateTime(2026, 3, 2, 8, 0, 10);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int points;
+        TDateTime first, second;
+    } cases[] = {
+        {"junk stamp second", line(Stamp(2, 8, 0, 0)) + junk + line(Stamp(2, 8, 0, 10)), 3, t0, t10},
+        {"junk stamp first", junk + line(Stamp(2, 8, 0, 0)) + line(Stamp(2, 8, 0, 10)), 3, t0, t10},
+        {"one stamp reads", junk + line(Stamp(2, 8, 0, 0)) + junk, 3, t0, t0},
+        {"none reads", junk + junk, 2, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const Extent e = Count(c.file, Tab);
+        EXPECT_EQ(e.points, c.points) << c.what;
+        EXPECT_NEAR(e.firstTime, c.first, 1e-9) << c.what;
+        EXPECT_NEAR(e.secondTime, c.second, 1e-9) << c.what;
+        // The span the chart is prepared with never runs backwards.
+        EXPECT_GE(e.secondTime, e.firstTime) << c.what;
+    }
+}
+
 TEST(TextFileReading, CancelKeepsThePointsReadSoFar)
 {
     QByteArray file;
