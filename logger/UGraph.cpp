@@ -174,6 +174,7 @@ void TfrmGraph::BuildForm()
     StaticText1->setAlignment(Qt::AlignCenter);
     StaticText1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     StaticText1->setFont(headFont);
+    StaticText1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     left->addWidget(StaticText1);
     Grid2 = new TStringGrid(pnlDataSets);
     Grid2->setObjectName(QStringLiteral("Grid2"));
@@ -219,6 +220,8 @@ void TfrmGraph::BuildForm()
     split4->after = true;
     list->addWidget(Panel11);
     left->addWidget(pnlDataList, 1);
+    // With the point list hidden the freed space stays empty below the set list.
+    left->addStretch(0);
     pnlDataList->hide();
     pnlDataSets->hide();
     root->addWidget(pnlDataSets);

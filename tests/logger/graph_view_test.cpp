@@ -1,8 +1,10 @@
 // The view options of a graph window: Range, Auto Scale, Split, Undo Zoom, Graph Option,
 // Text List, the statistics strips and tab.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -286,6 +288,18 @@ TEST_F(GraphViewTest, TextListHidesThePointListOrTheWholeLeftPanel)
     single->chkTextList->setChecked(false);
     single->chkTextListClick();
     EXPECT_TRUE(single->pnlDataSets->isHidden());
+}
+
+TEST_F(GraphViewTest, HidingThePointListLeavesTheSetListWhereItWas)
+{
+    ASSERT_FALSE(graph->pnlDataSets->isHidden());
+    QApplication::processEvents();
+    const QRect title = graph->StaticText1->geometry(), sets = graph->Grid2->geometry();
+    graph->chkTextList->setChecked(false);
+    graph->chkTextListClick();
+    graph->pnlDataSets->layout()->activate();
+    EXPECT_EQ(graph->StaticText1->geometry(), title) << "the title grew into the freed space";
+    EXPECT_EQ(graph->Grid2->geometry(), sets);
 }
 
 TEST_F(GraphViewTest, HidingAStatisticsStripKeepsPanel12AtTheChartsCorner)
