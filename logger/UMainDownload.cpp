@@ -150,7 +150,14 @@ void TfrmMain::btnDataLoggerClick() {
     frmErr = new TfrmErr(this);
     try {
         for (;;) {
-            const int r = DownloadDataSets();
+            int r = drReadError;
+            try {
+                r = DownloadDataSets();
+            } catch (const EAbort&) {
+                // The port failed under the transfer (the logger was unplugged, say): that is a
+                // read error the user must hear of, and Try Again may find the logger back.
+                ImageBytes.clear();
+            }
             if (r == drSuccess) {
                 DataUnsaved = 1;
                 break;

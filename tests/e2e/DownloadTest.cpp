@@ -364,11 +364,18 @@ TEST_F(DownloadTest, AClosedDataLoggerWindowIsMadeAnewAndAMinimisedOneRestored) 
     ExpectLinkGivenBack();
 }
 
-TEST_F(DownloadTest, AVanishingPortEndsSilentlyAndTheLinkIsGivenBack) {
+TEST_F(DownloadTest, AVanishingPortIsAReadErrorAndTheLinkIsGivenBack) {
     loggersim::Faults faults;
     faults.vanishAfterPackets = 6;
     sim.setFaults(faults);
+    QStringList texts;
+    TfrmErr::AnswerForTests = [&](TfrmErr& dlg) {
+        texts << dlg.Label1->text();
+        EXPECT_EQ(frmScope, nullptr) << "the progress window closes with the transfer";
+        return int(platform::mrCancel);
+    };
     Download();
+    EXPECT_EQ(texts, QStringList{"There was error when reading data from meter"});
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
     EXPECT_EQ(frmScope, nullptr);
     EXPECT_EQ(frmErr, nullptr);
