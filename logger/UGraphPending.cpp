@@ -1,3 +1,0 @@
-// Graph-window handlers whose areas are not built yet. Each area replaces its lines here when
-// it brings the real handler (keep the blank lines between them: they keep merges apart).
-#include "UGraph.h"
