@@ -1,4 +1,0 @@
-// Placeholder target so the fuzz build always has one binary.
-#include <cstddef>
-#include <cstdint>
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }
