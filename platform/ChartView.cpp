@@ -204,6 +204,7 @@ void PESGraph::Impl::RebuildData()
         const bool dateTime = s.dateTimeMode == 1;
         bool sorted = true;
         double prev = -inf;
+        size_t drawnCount = 0;
         for (size_t i = 0; i < xs.size(); ++i) {
             const double x = xs[i];
             const double key = dateTime ? (x - kUnixEpochDays) * 86400.0 : x;
@@ -215,14 +216,20 @@ void PESGraph::Impl::RebuildData()
             out[i].key = key;
             out[i].value = drawn ? double(y) : nan;
             if (drawn) {
+                ++drawnCount;
                 e.xMin = std::min(e.xMin, x);
                 e.xMax = std::max(e.xMax, x);
                 e.yMin = std::min(e.yMin, double(y));
                 e.yMax = std::max(e.yMax, double(y));
             }
         }
-        if (sub < int(graphs.size()))
+        if (sub < int(graphs.size())) {
             graphs[size_t(sub)]->data()->set(cells, sorted);
+            // A lone value has no line to draw: it shows as a dot, so a one-point recording
+            // is not a blank chart.
+            graphs[size_t(sub)]->setScatterStyle(drawnCount == 1 ? QCPScatterStyle(QCPScatterStyle::ssDisc, 5)
+                                                                 : QCPScatterStyle(QCPScatterStyle::ssNone));
+        }
     }
     dataDirty = false;
 }
@@ -248,8 +255,11 @@ void PESGraph::Impl::ApplyRanges()
         lo = s.manualMinX;
     if (s.manualScaleControlX == chart::sgManualMax || s.manualScaleControlX == chart::sgManualMinAndMax)
         hi = s.manualMaxX;
-    if (lo == hi)
-        hi = lo + 1.0 / 24.0;
+    if (lo == hi) {
+        // One moment only: an hour around it, so its point stands inside the graph.
+        lo -= 1.0 / 48.0;
+        hi += 1.0 / 48.0;
+    }
     plot->xAxis->setRange(KeyOf(lo), KeyOf(hi));
 
     // Y: per axis, manual limits or the span of its subsets' drawn values with a margin.

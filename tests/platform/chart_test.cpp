@@ -259,6 +259,26 @@ TEST(Chart, NullValuesAreNotDrawn)
     EXPECT_GT(RedInGraph(c.g), 5);
 }
 
+TEST(Chart, ALoneValueIsDrawnAsADot)
+{
+    for (int points : {1, 20}) {
+        ShownChart c(points);
+        c.g.SetSubsetColors(0, PEargb(255, 255, 0, 0));
+        c.g.SetSubsetColors(1, PEargb(255, 0, 0, 255));
+        for (int i = 0; i < points; ++i) {
+            c.g.SetYData(0, i, 9999.0f);
+            c.g.SetYData(1, i, 9999.0f);   // nothing of the other subset on top of it
+        }
+        c.g.SetYData(0, points / 2, 50.0f);
+        c.g.SetWorkingAxis(0);
+        c.g.SetManualScaleControlY(chart::sgManualMinAndMax);
+        c.g.SetManualMinY(0);
+        c.g.SetManualMaxY(100);
+        c.g.Redraw();
+        EXPECT_GT(RedInGraph(c.g), 5) << points << " points";
+    }
+}
+
 TEST(Chart, CustomizeDialogReportsItsResult)
 {
     PESGraph g;
