@@ -104,3 +104,25 @@ TEST_F(PortSwitchTest, PollMovesToThePickedPortAndTheStatusFollowsTheLink)
         InitializeMainGlobals();
     }
 }
+
+TEST_F(PortSwitchTest, PickingTheSamePortAgainReopensALoggerThatCameBack)
+{
+    TfrmMain& w = MakeMain({first.linkPath(), second.linkPath()});
+    w.CreateLcdWindow();
+    w.SearchLoggerPort();
+    ASSERT_EQ(LoggerConnected, 1);
+    w.StartLiveLink();
+    w.MainTimer->start();
+    ASSERT_TRUE(WaitUntil([&] { return Polls(first) >= 1; }));
+
+    // Unplugged: the link is lost.
+    first.vanishNow();
+    ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 0; }, 5000));
+    // Plugged in again under the same name, and picked again in the port box.
+    QString error;
+    ASSERT_TRUE(first.start(&error)) << error.toStdString();
+    first.clearLog();
+    emit w.ComboBoxDeviceName->activated(0);
+    EXPECT_TRUE(w.Comm1->Active());
+    EXPECT_TRUE(WaitUntil([] { return LoggerConnected == 1; }, 5000));
+}
