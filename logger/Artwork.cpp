@@ -98,6 +98,20 @@ void LoggerBody(QPainter& p, const QRectF& r)
     p.drawRect(QRectF(r.left() + 2, r.top() + 2, r.width() - 4, r.height() * 0.4));
 }
 
+// A round blue badge with one white letter: the help glyph and the about box's icon.
+void LetterBadge(QPainter& p, const QString& family, const QString& letter)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 200));
+    p.drawEllipse(QRectF(2, 2, 20, 20));
+    QFont f(family);
+    f.setPixelSize(15);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, letter);
+}
+
 }  // namespace
 
 QColor LcdPanelColour() { return QColor(228, 228, 228); }
@@ -247,15 +261,7 @@ QPixmap ToolbarGlyph(const QString& name)
             p.setBrush(Qt::white);
             p.drawEllipse(QRectF(-1.7, -1.7, 3.4, 3.4));
         } else if (name == QLatin1String("help")) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(40, 90, 200));
-            p.drawEllipse(QRectF(2, 2, 20, 20));
-            QFont f(QStringLiteral("DejaVu Sans"));
-            f.setPixelSize(15);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(Qt::white);
-            p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, QStringLiteral("?"));
+            LetterBadge(p, QStringLiteral("DejaVu Sans"), QStringLiteral("?"));
         }
     });
 }
@@ -286,15 +292,7 @@ QIcon AboutIcon()
 {
     QIcon icon;
     icon.addPixmap(DrawnIcon(32, [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 90, 200));
-        p.drawEllipse(QRectF(2, 2, 20, 20));
-        QFont f(QStringLiteral("DejaVu Serif"));
-        f.setPixelSize(15);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(2, 2, 20, 20), Qt::AlignCenter, QStringLiteral("i"));
+        LetterBadge(p, QStringLiteral("DejaVu Serif"), QStringLiteral("i"));
     }));
     return icon;
 }
