@@ -25,13 +25,17 @@ public:
     static constexpr uint32_t SilenceMs = 3000;      // without a packet: the end
     static constexpr uint32_t PartialMs = 1500;      // a partial packet older than this is dropped
     static constexpr int DirectoryBytes = 256;
+    // The largest image a directory can ask for: a set's end comes from three bytes of its
+    // entry, rounded up to whole packets. A logger that sends on past it is not sending its
+    // memory, and keeping more would only grow without end.
+    static constexpr int MaxImageBytes = ((0xFFFFFF + DataSize - 1) / DataSize) * DataSize;  // 16 MiB
 
     enum class Action {
         Wait,      // nothing to do yet; poll again
         Read,      // read the bytes waiting and hand them to Take
         Ended,     // the transfer is over; see EndReason
     };
-    enum class End { Running, Silence, TooManyRefused, Complete };
+    enum class End { Running, Silence, TooManyRefused, Complete, Full };
 
     struct Outcome {
         char reply = 0;                  // 'y' or 'n', to send at once
