@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const settings::Values start{-123456789, -987654321};
     const settings::Values v = settings::ParseSettings(bytes, start);
 
+    // A number read from a line: its digits stand in the file (after any sign and zeros).
     const auto holds = [&](int value) {
-        return bytes.contains(QByteArray::number(value));
+        return bytes.contains(QByteArray::number(value < 0 ? -(long long)value : (long long)value));
     };
     if (v.PortIndex != start.PortIndex && v.PortIndex != 0 && !holds(v.PortIndex))
         std::abort();
