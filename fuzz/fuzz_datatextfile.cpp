@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the locale and the separator. A locale is looked up by name once,
-    // and set only when it changes: the reader prepares its forms for each locale it is given,
-    // and doing that for every input would cost more than reading it.
+    // The first byte picks the locale and the separator. Each locale is looked up by name
+    // once and set only when it changes, so that an input pays for reading alone.
     static const QLocale locales[2] = {QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
     static int current = -1;
     const int pick = data[0] & 1;
