@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/SafeSave.h"
+
 namespace settings {
 
 namespace {
@@ -94,13 +96,9 @@ Values ReadSettingsFile(const QString& path, Values start)
     return ParseSettings(f.readAll(), start);
 }
 
-bool WriteSettingsFile(const QString& path, const Values& v)
+bool WriteSettingsFile(const QString& path, const Values& v, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = FormatSettings(v);
-    return f.write(bytes) == bytes.size();
+    return safesave::WriteFile(path, FormatSettings(v), error);
 }
 
 QString DetermineDataFolder(const std::optional<QString>& documents)
