@@ -58,6 +58,9 @@ bool SafeSaveFile::Open()
     const bool exists = ::lstat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
         return Fail(ErrnoText(EISDIR));
+    // Replacing goes by the folder's rights: a file the user made read-only must still refuse.
+    if (exists && S_ISREG(st.st_mode) && ::access(target.constData(), W_OK) != 0)
+        return Fail(ErrnoText(errno));
     if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
         // A device or a pipe cannot be replaced: it is written in place.
         m_file.setFileName(m_target);

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,19 @@ TEST_F(SafeSaveTest, FailedWritesKeepTheOldFileAndSayWhy)
         EXPECT_EQ(Strays({"keep.ghf", "plain", "folder"}), QStringList()) << c.what;
     }
     EXPECT_TRUE(WriteFile("/dev/null", "gone"));
+}
+
+TEST_F(SafeSaveTest, AFileMadeReadOnlyIsNotReplacedWhereTheUserMayNotWriteIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every file is writable for root";
+    const QString path = Path("locked.txt");
+    Put(path, "locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(WriteFile(path, "new", &error));
+    EXPECT_TRUE(error.contains("Permission denied")) << error.toStdString();
+    EXPECT_EQ(Read(path), "locked");
 }
 
 TEST_F(SafeSaveTest, UntilCommittedTheOldFileStaysWholeAndAnAbandonedSaveLeavesNoTrace)

@@ -10,6 +10,7 @@
 #include "FileSizeLimit.h"
 #include "FilesFixture.h"
 #include "UGraph.h"
+#include "platform/Chart.h"
 #include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 
@@ -119,6 +120,25 @@ TEST_F(SaveFailuresTest, AfterASetWasSavedAsAGraphFileSavingAllOffersTheCollecti
     main.SaveDataSetCollection();
     EXPECT_EQ(ReadFile(DataDir() + "x.718"), image);
     EXPECT_EQ(ReadFile(DataDir() + "x.ghf"), graphFile);
+}
+
+TEST_F(SaveFailuresTest, ADamagedStyleTemplateNeverKeepsAnOpenedCollectionFromTheChart)
+{
+    QDir().mkpath(TfrmMain::TemplateGraphFolder());
+    const QString templ = WriteFile(TfrmMain::TemplateGraphFile(), QByteArray("\x40\x00\x00\x00cut", 7));
+    TfrmMain& main = MakeMain();
+    main.CreateLoggerGraphWindow();
+    OpenAsDownload(main, Image({{6, 10}, {3, 60}}));
+    ASSERT_NE(LoggerGraph, nullptr);
+    PESGraph* chart = LoggerGraph->PESGraph1;
+    EXPECT_EQ(chart->Points(), 6);
+    EXPECT_EQ(chart->XDataII(0, 5), SampleTimes[10]);
+    EXPECT_EQ(chart->YData(1, 5), SampleValues[11]);
+    EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 3);
+    // Said once for the window and the set, naming the file, which is left as it was.
+    ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
+    EXPECT_TRUE(platform::DialogSeam::Shown()[0].contains(QLatin1Char('"') + Native(templ) + QLatin1Char('"')));
+    EXPECT_EQ(ReadFile(templ).size(), 7);
 }
 
 // ---- single data sets ----
