@@ -93,7 +93,9 @@ Values ReadSettingsFile(const QString& path, Values start)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return start;
-    return ParseSettings(f.readAll(), start);
+    // Four cut lines are all that is read: the rest of a file of any size never matters.
+    constexpr qint64 Enough = 16 * (MaxLineLength + 2);
+    return ParseSettings(f.read(Enough), start);
 }
 
 bool WriteSettingsFile(const QString& path, const Values& v, QString* error)
