@@ -1,5 +1,5 @@
 // Memory for opening a collection file through the Open command: a file as large as a logger
-// memory can be (16 MiB, every byte in sets), and a sparse 1.5 GiB file that must be refused
+// memory can be (16 MiB, every byte in sets; in 15 sets and in one), and a sparse 1.5 GiB file that must be refused
 // before it is read. Counters: the peak resident memory the command added (peak_MB), what
 // stays in use afterwards (kept_MB), both against the file's size (file_MB).
 #include <benchmark/benchmark.h>
@@ -42,11 +42,11 @@ double StatusKb(const char* key) {
 // Starts a new peak: the kernel sets the high-water mark back to the present size.
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-QByteArray FullImage(long long size) {
+QByteArray FullImage(long long size, int sets = 15) {
     QByteArray img(size, '\0');
-    const long long perSet = (size - 320) / 15 / 4 * 4;
+    const long long perSet = (size - 320) / sets / 4 * 4;
     long long end = 320;
-    for (int k = 0; k < 15; ++k) {
+    for (int k = 0; k < sets; ++k) {
         char* e = img.data() + 16 + 16 * k;
         e[2] = 44;
         e[4] = 26, e[5] = 3, e[6] = 14, e[7] = 9, e[8] = 30, e[9] = 15;
@@ -103,6 +103,16 @@ void BM_OpenCollectionOfTheLargestMemory(benchmark::State& state) {
     });
 }
 
+// One set of four million points: the shown set is the whole memory.
+void BM_OpenCollectionOfTheLargestMemoryAsOneSet(benchmark::State& state) {
+    OpenCollection(state, [](const QString& folder) {
+        const QString path = folder + "/one.718";
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.write(FullImage(memimage::MaxImageSize, 1));
+        return path;
+    });
+}
+
 void BM_RefuseASparse1_5GiBCollection(benchmark::State& state) {
     OpenCollection(state, [](const QString& folder) {
         const QString path = folder + "/huge.718";
@@ -117,4 +127,5 @@ void BM_RefuseASparse1_5GiBCollection(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_OpenCollectionOfTheLargestMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenCollectionOfTheLargestMemoryAsOneSet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RefuseASparse1_5GiBCollection)->Unit(benchmark::kMillisecond)->Iterations(3);
