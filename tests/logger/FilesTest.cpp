@@ -141,7 +141,7 @@ TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayNothing)
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 }
 
-TEST_F(FilesFixture, SavingAllSetsWithoutACopyKeepsTheDownloadUnsavedAndSaysSo)
+TEST_F(FilesFixture, SavingAllSetsWithNothingShownOrNoRoomKeepsTheDownloadUnsavedAndSaysSo)
 {
     TfrmMain& main = MakeMain();
     DataUnsaved = 1;
@@ -151,13 +151,16 @@ TEST_F(FilesFixture, SavingAllSetsWithoutACopyKeepsTheDownloadUnsavedAndSaysSo)
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(platform::DialogSeam::Shown().size(), 1);
 
-    // A copy that cannot be written (the target is a folder) is reported as well.
-    WriteFile(TempImageFile(), Image({{2, 10}}));
+    // Shown sets that cannot be written (the target is a folder) are reported as well.
+    ChooseFile(WriteFile("two.718", Image({{2, 10}})));
+    main.OpenDataSetCollection();
+    DataUnsaved = 1;
     QDir().mkpath(DataDir() + "taken.718");
     ChooseFile(DataDir() + "taken.718");
     main.SaveDataSetCollection();
     EXPECT_EQ(DataUnsaved, 1);
-    EXPECT_EQ(platform::DialogSeam::Shown().size(), 2);
+    ASSERT_EQ(platform::DialogSeam::Shown().size(), 2);
+    EXPECT_TRUE(platform::DialogSeam::Shown()[1].contains(QDir::toNativeSeparators(DataDir() + "taken.718")));
 
     // Cancel in the dialog: nothing at all.
     platform::FileDialogSeam::QueueCancel();
