@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "core/Conversions.h"
 
@@ -66,6 +67,8 @@ public:
     explicit LineReader(QIODevice& in);
     // False at the end of the input, and after a line that was too long.
     bool Next(QByteArray& line);
+    // The same without a copy: the view holds until the next call.
+    bool Next(std::string_view& line);
 
 private:
     bool Fill();
@@ -122,17 +125,25 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
 // ---- pacing of event processing in the long loops ----
 
 // Due() turns true once per interval on the injected millisecond clock, so a loop can
-// keep its window responsive without handling events after every single point.
+// keep its window responsive without handling events after every single point. With
+// checkEvery above 1 the clock is read only on every checkEvery-th call: a loop of a
+// million short steps would otherwise spend much of its time reading the clock.
 class EventPacer {
 public:
     using Clock = std::function<std::int64_t()>;
-    EventPacer(Clock clock, std::int64_t intervalMs);
+    EventPacer(Clock clock, std::int64_t intervalMs, int checkEvery = 1);
     bool Due();
 
 private:
     Clock clock_;
     std::int64_t interval_;
     std::int64_t last_;
+    int checkEvery_;
+    int calls_ = 0;
 };
+
+// Steps between two looks at the clock in the file loops: far below a millisecond of
+// reading or writing, so the window still gets its events every interval.
+inline constexpr int FileLoopClockStride = 512;
 
 }  // namespace textfile

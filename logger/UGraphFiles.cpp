@@ -174,7 +174,7 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
         progress->SetModalResult(-1);
         if (readable)
             progress.Show();
-        textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs);
+        textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs, textfile::FileLoopClockStride);
         const auto letEventsThrough = [&](int count) {
             if (!pacer.Due())
                 return true;

@@ -1,0 +1,587 @@
+// The reader of text files. A recording of a million lines must open about as fast as
+// the bytes can be walked, so a line is taken apart in place: fields are views into the
+// reader's buffer, numbers go through std::from_chars and stamps through a parser made
+// once from the locale's date and time patterns. Whatever these fast paths do not take
+// exactly as the writer writes it goes the slow way, through the locale conversions,
+// so that every line reads as it always did.
+#include <QIODevice>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/DataTextFile.h"
+
+namespace textfile {
+
+// ---- lines ----
+
+namespace {
+constexpr qsizetype kChunk = qsizetype(1) << 20;
+}
+
+LineReader::LineReader(QIODevice& in) : in_(in) {}
+
+bool LineReader::Fill()
+{
+    if (eof_)
+        return false;
+    const qsizetype rest = buffer_.size() - pos_;
+    if (pos_ > 0 && rest > 0)
+        std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(rest));
+    pos_ = 0;
+    buffer_.resize(rest + kChunk);
+    const qint64 got = in_.read(buffer_.data() + rest, kChunk);
+    buffer_.resize(rest + std::max<qint64>(got, 0));
+    if (got <= 0) {
+        eof_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::Next(std::string_view& line)
+{
+    if (stopped_)
+        return false;
+    constexpr qsizetype window = MaxLineLength + 2;  // the longest line with its CR LF
+    for (;;) {
+        const char* data = buffer_.constData() + pos_;
+        const qsizetype available = buffer_.size() - pos_;
+        const qsizetype searched = std::min(available, window);
+        const void* nl = searched > 0 ? std::memchr(data, '\n', static_cast<size_t>(searched)) : nullptr;
+        qsizetype length;
+        qsizetype consumed;
+        if (nl) {
+            length = static_cast<const char*>(nl) - data;
+            consumed = length + 1;
+        } else if (available >= window) {
+            length = available;  // too long in any case
+            consumed = available;
+        } else if (Fill()) {
+            continue;
+        } else if (available == 0) {
+            return false;
+        } else {
+            length = available;  // last line without a line end
+            consumed = available;
+        }
+        qsizetype content = length;
+        if (content > 0 && data[content - 1] == '\r')
+            --content;
+        if (content > MaxLineLength) {
+            line = std::string_view(data, MaxLineLength);
+            stopped_ = true;
+            return true;
+        }
+        line = std::string_view(data, size_t(content));
+        pos_ += consumed;
+        return true;
+    }
+}
+
+bool LineReader::Next(QByteArray& line)
+{
+    std::string_view view;
+    if (!Next(view))
+        return false;
+    line = QByteArray(view.data(), qsizetype(view.size()));
+    return true;
+}
+
+// ---- values ----
+
+float ReadValue(const QByteArray& text)
+{
+    constexpr float null = static_cast<float>(NullValue);
+    if (text.contains("OL"))
+        return null;
+    double v;
+    try {
+        v = conv::StrToFloat(QString::fromUtf8(text.trimmed()));
+    } catch (const EConvertError&) {
+        return null;
+    }
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return null;
+    return static_cast<float>(v);
+}
+
+namespace {
+
+// The blanks QByteArray::trimmed and, for ASCII text, QString::trimmed take away.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool Ascii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+// A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
+// or ',' is checked against the pattern StrToFloat accepts and converted in place;
+// anything else (and a number beyond the range of a double) takes ReadValue itself.
+float FastValue(std::string_view text, char decimal)
+{
+    constexpr float null = static_cast<float>(NullValue);
+    if (text.find("OL") != std::string_view::npos)
+        return null;
+    const std::string_view t = Trimmed(text);
+    if (decimal == 0 || !Ascii(t) || t.size() > 64)
+        return ReadValue(Bytes(text));
+    char buf[64];
+    size_t n = 0;
+    for (char c : t) {
+        if (decimal != '.' && c == '.')
+            return null;  // under a comma locale a point is no number
+        buf[n++] = c == decimal ? '.' : c;
+    }
+    // ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$
+    size_t i = 0;
+    if (i < n && (buf[i] == '+' || buf[i] == '-'))
+        ++i;
+    const size_t intStart = i;
+    while (i < n && IsDigit(buf[i]))
+        ++i;
+    if (i > intStart) {
+        if (i < n && buf[i] == '.')
+            ++i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+    } else {
+        if (i >= n || buf[i] != '.')
+            return null;
+        const size_t fracStart = ++i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+        if (i == fracStart)
+            return null;
+    }
+    if (i < n && (buf[i] == 'e' || buf[i] == 'E')) {
+        ++i;
+        if (i < n && (buf[i] == '+' || buf[i] == '-'))
+            ++i;
+        const size_t expStart = i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+        if (i == expStart)
+            return null;
+    }
+    if (i != n)
+        return null;
+    const char* first = buf + (buf[0] == '+' ? 1 : 0);
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n)
+        return ReadValue(Bytes(text));  // beyond a double: the slow way decides
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return null;
+    return static_cast<float>(v);
+}
+
+// ---- stamps ----
+
+std::optional<TDateTime> ReadTime(std::string_view text)
+{
+    try {
+        const TDateTime t = conv::StrToDateTime(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        if (std::isfinite(t))
+            return t;
+    } catch (const EConvertError&) {
+    }
+    return std::nullopt;
+}
+
+// The locale's date and time patterns taken apart into pieces, reading exactly the texts
+// DateToStr and TimeToStr write: numbers in their written widths, the literal texts and
+// the AM/PM markers. A pattern with anything else (names of months or days, fractions of
+// a second) gives no parser.
+class StampPattern {
+public:
+    static std::optional<StampPattern> Make(const QLocale& l)
+    {
+        StampPattern p;
+        if (!p.Add(l, conv::ShortDateFormat(l)) || !p.Literal(" ") || !p.Add(l, conv::LongTimeFormat(l)))
+            return std::nullopt;
+        // 'H' next to a marker is a mix this parser leaves to the locale conversion.
+        if (p.marker_ && !p.halfDayHour_)
+            return std::nullopt;
+        p.twelveHour_ = p.marker_;
+        // A number of varying width must end at a text, or it could take the next one's digits.
+        for (size_t i = 0; i < p.pieces_.size(); ++i)
+            if (p.pieces_[i].kind == Kind::Number && p.pieces_[i].minWidth != p.pieces_[i].maxWidth &&
+                (i + 1 < p.pieces_.size() && p.pieces_[i + 1].kind != Kind::Literal))
+                return std::nullopt;
+        return p;
+    }
+
+    std::optional<TDateTime> Parse(std::string_view s) const
+    {
+        int field[kFields] = {0, 1, 1, 0, 0, 0};
+        int pm = -1;
+        size_t pos = 0;
+        for (const Piece& piece : pieces_) {
+            switch (piece.kind) {
+            case Kind::Literal:
+                if (s.substr(pos, piece.text.size()) != piece.text)
+                    return std::nullopt;
+                pos += piece.text.size();
+                break;
+            case Kind::Marker:
+                if (s.substr(pos, piece.text.size()) == piece.text)
+                    pm = 0;
+                else if (s.substr(pos, piece.other.size()) == piece.other)
+                    pm = 1;
+                else
+                    return std::nullopt;
+                pos += (pm == 0 ? piece.text : piece.other).size();
+                break;
+            case Kind::Number: {
+                int v = 0;
+                int digits = 0;
+                while (pos < s.size() && digits < piece.maxWidth && IsDigit(s[pos])) {
+                    v = v * 10 + (s[pos] - '0');
+                    ++pos;
+                    ++digits;
+                }
+                // Only the written form: no leading zero where the pattern writes none.
+                if (digits < piece.minWidth || (piece.minWidth == 1 && digits > 1 && s[pos - size_t(digits)] == '0'))
+                    return std::nullopt;
+                field[piece.field] = v;
+                break;
+            }
+            }
+        }
+        if (pos != s.size())
+            return std::nullopt;
+        int hour = field[kHour];
+        if (twelveHour_) {
+            if (pm < 0 || hour < 1 || hour > 12)
+                return std::nullopt;
+            hour = hour % 12 + (pm == 1 ? 12 : 0);
+        }
+        const auto t = conv::TryEncodeDateTime(field[kYear], field[kMonth], field[kDay], hour, field[kMinute],
+                                               field[kSecond]);
+        return t;
+    }
+
+private:
+    enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kFields };
+    enum class Kind { Literal, Number, Marker };
+    struct Piece {
+        Kind kind;
+        std::string text;   // literal, or the AM text
+        std::string other;  // the PM text
+        int field = 0;
+        int minWidth = 0, maxWidth = 0;
+    };
+
+    bool Literal(const std::string& text)
+    {
+        if (!pieces_.empty() && pieces_.back().kind == Kind::Literal)
+            pieces_.back().text += text;
+        else
+            pieces_.push_back(Piece{Kind::Literal, text, {}, 0, 0, 0});
+        return true;
+    }
+
+    bool Add(const QLocale& l, const QString& format)
+    {
+        int i = 0;
+        while (i < format.size()) {
+            const QChar c = format[i];
+            if (c == QLatin1Char('\'')) {
+                // Quoted text; two quotes in a row stand for one.
+                int j = i + 1;
+                QString lit;
+                for (; j < format.size(); ++j) {
+                    if (format[j] == QLatin1Char('\'')) {
+                        if (j + 1 < format.size() && format[j + 1] == QLatin1Char('\'')) {
+                            lit += QLatin1Char('\'');
+                            ++j;
+                            continue;
+                        }
+                        break;
+                    }
+                    lit += format[j];
+                }
+                if (j - i == 1)
+                    lit = QStringLiteral("'");
+                Literal(lit.toStdString());
+                i = j + 1;
+                continue;
+            }
+            int j = i;
+            while (j < format.size() && format[j] == c)
+                ++j;
+            const int run = j - i;
+            const char16_t u = c.unicode();
+            const auto number = [&](int field, int minWidth, int maxWidth) {
+                pieces_.push_back(Piece{Kind::Number, {}, {}, field, minWidth, maxWidth});
+                return true;
+            };
+            bool ok = true;
+            if (u == 'd' && run <= 2)
+                ok = number(kDay, run, 2);
+            else if (u == 'M' && run <= 2)
+                ok = number(kMonth, run, 2);
+            else if (u == 'y' && run == 4)
+                ok = number(kYear, 4, 4);
+            else if ((u == 'H' || u == 'h') && run <= 2) {
+                ok = number(kHour, run, 2);
+                halfDayHour_ = u == 'h';
+            } else if (u == 'm' && run <= 2)
+                ok = number(kMinute, run, 2);
+            else if (u == 's' && run <= 2)
+                ok = number(kSecond, run, 2);
+            else if ((u == 'A' || u == 'a') && run == 1) {
+                // "AP", "ap", "A" or "a": the text of AM or PM as the locale writes it.
+                const bool two = j < format.size() && (format[j] == QLatin1Char('P') || format[j] == QLatin1Char('p'));
+                const QString marker = format.mid(i, two ? 2 : 1);
+                pieces_.push_back(Piece{Kind::Marker, l.toString(QTime(1, 0), marker).toStdString(),
+                                        l.toString(QTime(13, 0), marker).toStdString(), 0, 0, 0});
+                if (pieces_.back().text.empty() || pieces_.back().text == pieces_.back().other)
+                    return false;
+                marker_ = true;
+                j = i + int(marker.size());
+            } else if (u < 0x80 && c.isLetter())
+                return false;  // names, fractions, zones: not for the quick way
+            else
+                Literal(QString(run, c).toStdString());
+            if (!ok)
+                return false;
+            i = j;
+        }
+        return true;
+    }
+
+    std::vector<Piece> pieces_;
+    bool marker_ = false;
+    bool halfDayHour_ = false;  // 'h': hours of the half day, when a marker goes with them
+    bool twelveHour_ = false;
+};
+
+// What a reader needs of the locale, made once per locale: working it out takes longer
+// than reading thousands of lines.
+struct LocaleReading {
+    QLocale locale;
+    char decimal = 0;  // 0: the separator is no single ASCII character
+    std::optional<StampPattern> stamps;
+};
+
+LocaleReading MakeLocaleReading(const QLocale& l)
+{
+    LocaleReading r;
+    r.locale = l;
+    const QChar sep = conv::DecimalSeparator();
+    if (sep == QLatin1Char('.') || sep == QLatin1Char(','))
+        r.decimal = char(sep.unicode());
+    r.stamps = StampPattern::Make(l);
+    if (r.stamps) {
+        // The quick way is taken only where it gives what the locale conversion gives.
+        for (const TDateTime probe : {conv::EncodeDateTime(2026, 12, 31, 13, 47, 37), conv::EncodeDateTime(1999, 2, 3, 4, 5, 6),
+                                      conv::EncodeDateTime(2026, 1, 1, 0, 0, 0), conv::EncodeDateTime(2000, 10, 20, 12, 30, 59),
+                                      conv::EncodeDateTime(2024, 2, 29, 23, 59, 9)}) {
+            const QByteArray text = (conv::DateToStr(probe) + QLatin1Char(' ') + conv::TimeToStr(probe)).toUtf8();
+            const std::string_view view(text.constData(), size_t(text.size()));
+            const std::optional<TDateTime> quick = r.stamps->Parse(view);
+            const std::optional<TDateTime> slow = ReadTime(view);
+            if (!quick || !slow || *quick != probe || *slow != probe) {
+                r.stamps.reset();
+                break;
+            }
+        }
+    }
+    return r;
+}
+
+// The program reads on its one user-interface thread; the fuzz targets run one input at a time.
+std::shared_ptr<const LocaleReading> CurrentLocaleReading()
+{
+    static std::shared_ptr<const LocaleReading> last;
+    const QLocale l = conv::FormatLocale();
+    if (!last || !(last->locale == l))
+        last = std::make_shared<const LocaleReading>(MakeLocaleReading(l));
+    return last;
+}
+
+// ---- fields ----
+
+// Splits a line at its separators outside double quotes and takes the first three fields
+// (without their quotes). Returns the number of separators, counted up to three. Quoted
+// fields are unquoted into scratch space; the others stay views into the line.
+class Splitter {
+public:
+    int Split(std::string_view line, char separator, std::string_view (&fields)[3])
+    {
+        const size_t n = line.size();
+        size_t pos = 0;
+        int separators = 0;
+        for (int f = 0;; ++f) {
+            size_t next;
+            if (pos < n && line[pos] == '"') {
+                std::string& text = scratch_[f];
+                text.clear();
+                size_t i = pos + 1;
+                for (; i < n; ++i) {
+                    if (line[i] != '"') {
+                        text += line[i];
+                    } else if (i + 1 < n && line[i + 1] == '"') {
+                        text += '"';
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
+                next = i < n ? line.find(separator, i + 1) : std::string_view::npos;
+                if (i < n)
+                    text.append(line.substr(i + 1, (next == std::string_view::npos ? n : next) - (i + 1)));
+                fields[f] = text;
+            } else {
+                next = line.find(separator, pos);
+                fields[f] = line.substr(pos, (next == std::string_view::npos ? n : next) - pos);
+            }
+            if (next == std::string_view::npos || ++separators == 3)
+                return separators;
+            pos = next + 1;
+        }
+    }
+
+private:
+    std::string scratch_[3];
+};
+
+int CountSeparators(std::string_view line, char separator, Splitter& splitter)
+{
+    if (line.find('"') == std::string_view::npos) {
+        int n = 0;
+        for (char c : line)
+            if (c == separator && ++n == 3)
+                break;
+        return n;
+    }
+    std::string_view fields[3];
+    return splitter.Split(line, separator, fields);
+}
+
+class LineParser {
+public:
+    explicit LineParser(char separator) : separator_(separator), locale_(CurrentLocaleReading()) {}
+
+    ParsedLine Parse(std::string_view line)
+    {
+        ParsedLine parsed;
+        std::string_view fields[3];
+        const int separators = splitter_.Split(line, separator_, fields);
+        if (separators == 0)
+            return parsed;
+        if (const std::optional<TDateTime> t = Time(Trimmed(fields[0]))) {
+            parsed.hasTime = true;
+            parsed.time = *t;
+        }
+        if (separators == 1) {
+            parsed.kind = LineKind::TimeOnly;
+            return parsed;
+        }
+        parsed.kind = LineKind::Values;
+        parsed.first = FastValue(fields[1], locale_->decimal);
+        parsed.second = FastValue(fields[2], locale_->decimal);
+        return parsed;
+    }
+
+    Splitter& splitter() { return splitter_; }
+
+private:
+    std::optional<TDateTime> Time(std::string_view text) const
+    {
+        if (locale_->stamps)
+            if (const std::optional<TDateTime> t = locale_->stamps->Parse(text))
+                return t;
+        return ReadTime(text);
+    }
+
+    char separator_;
+    std::shared_ptr<const LocaleReading> locale_;
+    Splitter splitter_;
+};
+
+}  // namespace
+
+ParsedLine ParseLine(const QByteArray& line, char separator)
+{
+    return LineParser(separator).Parse(std::string_view(line.constData(), size_t(line.size())));
+}
+
+Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing)
+{
+    // Counts exactly the lines that the reading stores, empty lines or not, so that the
+    // chart is sized for every one of them.
+    // The span comes from two times that read: one junk stamp among the first lines would
+    // otherwise turn the time axis around and hide every point of the file.
+    Extent extent;
+    LineReader reader(in);
+    LineParser parser(separator);
+    std::string_view line;
+    int times = 0;
+    while (reader.Next(line)) {
+        if (CountSeparators(line, separator, parser.splitter()) < 2)
+            continue;
+        ++extent.points;
+        if (times < 2) {
+            const ParsedLine parsed = parser.Parse(line);
+            if (parsed.hasTime)
+                (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        }
+        if (keepGoing && !keepGoing(extent.points))
+            break;
+    }
+    if (times == 1)
+        extent.secondTime = extent.firstTime;
+    return extent;
+}
+
+int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
+{
+    int k = 0;
+    LineReader reader(in);
+    LineParser parser(separator);
+    std::string_view line;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = parser.Parse(line);
+        if (parsed.kind == LineKind::Skipped)
+            continue;
+        if (parsed.hasTime && sink.setTime)
+            sink.setTime(k, parsed.time);
+        if (parsed.kind == LineKind::TimeOnly)
+            continue;
+        if (sink.setValues)
+            sink.setValues(k, parsed.first, parsed.second);
+        ++k;
+        if (sink.keepGoing && !sink.keepGoing(k))
+            break;
+    }
+    return k;
+}
+
+}  // namespace textfile
