@@ -139,13 +139,92 @@ bool Ascii(std::string_view s)
 
 QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
+// "-12.5" and the like, as the writer writes them: few enough digits that the integer
+// and the power of ten are exact doubles, so one division rounds as from_chars does.
+std::optional<double> ShortDecimal(const char* p, const char* end)
+{
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; p < end; ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (!IsDigit(*p) || ++digits > 15)
+            return std::nullopt;
+        mantissa = mantissa * 10 + (*p - '0');
+        if (decimals >= 0)
+            ++decimals;
+    }
+    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double v = double(mantissa) / kPowers[std::max(decimals, 0)];
+    return negative ? -v : v;
+}
+
 // A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
 // or ',' is checked against the pattern StrToFloat accepts and converted in place;
 // anything else (and a number beyond the range of a double) takes ReadValue itself.
+// Short fields are searched by plain loops: a library call costs more than the search.
+size_t Find(std::string_view s, char c, size_t from = 0)
+{
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
+bool HoldsOL(std::string_view s)
+{
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i] == 'L' && s[i - 1] == 'O')
+            return true;
+    return false;
+}
+
+// The value as the writer writes it, "-12.5": a sign, digits and the decimal separator,
+// nothing else. Fewer than 16 digits make the integer and the power of ten exact doubles,
+// so one division rounds as from_chars does.
+std::optional<float> WrittenValue(std::string_view s, char decimal)
+{
+    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++i;
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsDigit(c)) {
+            if (++digits > 15)
+                return std::nullopt;
+            mantissa = mantissa * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == decimal && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double v = double(mantissa) / kPowers[std::max(decimals, 0)];
+    return static_cast<float>(negative ? -v : v);
+}
+
 float FastValue(std::string_view text, char decimal)
 {
     constexpr float null = static_cast<float>(NullValue);
-    if (text.find("OL") != std::string_view::npos)
+    if (decimal != 0)
+        if (const std::optional<float> v = WrittenValue(text, decimal))
+            return *v;
+    if (HoldsOL(text))
         return null;
     const std::string_view t = Trimmed(text);
     if (decimal == 0 || !Ascii(t) || t.size() > 64)
@@ -191,6 +270,8 @@ float FastValue(std::string_view text, char decimal)
     if (i != n)
         return null;
     const char* first = buf + (buf[0] == '+' ? 1 : 0);
+    if (const std::optional<double> v = ShortDecimal(first, buf + n))
+        return static_cast<float>(*v);
     double v = 0.0;
     const auto [end, ec] = std::from_chars(first, buf + n, v);
     if (ec != std::errc() || end != buf + n)
@@ -222,12 +303,19 @@ public:
     static std::optional<StampPattern> Make(const QLocale& l)
     {
         StampPattern p;
-        if (!p.Add(l, conv::ShortDateFormat(l)) || !p.Literal(" ") || !p.Add(l, conv::LongTimeFormat(l)))
+        if (!p.Add(l, conv::ShortDateFormat(l)))
+            return std::nullopt;
+        p.dateEnd_ = p.pieces_.size();
+        if (p.marker_)
+            return std::nullopt;  // AM or PM in a date: left to the locale conversion
+        p.pieces_.push_back(Piece{Kind::Literal, " ", {}, 0, 0, 0});
+        if (!p.Add(l, conv::LongTimeFormat(l)))
             return std::nullopt;
         // 'H' next to a marker is a mix this parser leaves to the locale conversion.
         if (p.marker_ && !p.halfDayHour_)
             return std::nullopt;
         p.twelveHour_ = p.marker_;
+        p.MakeTimeSlots();
         // A number of varying width must end at a text, or it could take the next one's digits.
         for (size_t i = 0; i < p.pieces_.size(); ++i)
             if (p.pieces_[i].kind == Kind::Number && p.pieces_[i].minWidth != p.pieces_[i].maxWidth &&
@@ -236,54 +324,64 @@ public:
         return p;
     }
 
-    std::optional<TDateTime> Parse(std::string_view s) const
+    // The day of the last stamp: a recording repeats it for thousands of lines, so the
+    // text of its date is compared as a whole and its value taken again.
+    struct DayCache {
+        std::string text;
+        int year = -1, month = -1, day = -1;
+        std::optional<TDateTime> start;
+    };
+
+    std::optional<TDateTime> Parse(std::string_view s, DayCache& cache) const
     {
         int field[kFields] = {0, 1, 1, 0, 0, 0};
         int pm = -1;
         size_t pos = 0;
-        for (const Piece& piece : pieces_) {
-            switch (piece.kind) {
-            case Kind::Literal:
-                if (s.substr(pos, piece.text.size()) != piece.text)
-                    return std::nullopt;
-                pos += piece.text.size();
-                break;
-            case Kind::Marker:
-                if (s.substr(pos, piece.text.size()) == piece.text)
-                    pm = 0;
-                else if (s.substr(pos, piece.other.size()) == piece.other)
-                    pm = 1;
-                else
-                    return std::nullopt;
-                pos += (pm == 0 ? piece.text : piece.other).size();
-                break;
-            case Kind::Number: {
-                int v = 0;
-                int digits = 0;
-                while (pos < s.size() && digits < piece.maxWidth && IsDigit(s[pos])) {
-                    v = v * 10 + (s[pos] - '0');
-                    ++pos;
-                    ++digits;
-                }
-                // Only the written form: no leading zero where the pattern writes none.
-                if (digits < piece.minWidth || (piece.minWidth == 1 && digits > 1 && s[pos - size_t(digits)] == '0'))
-                    return std::nullopt;
-                field[piece.field] = v;
-                break;
-            }
-            }
+        if (!cache.text.empty() && s.size() > cache.text.size() &&
+            std::memcmp(s.data(), cache.text.data(), cache.text.size()) == 0) {
+            // The date pieces would read the same bytes the same way: the piece after them
+            // is a text, which a number cannot run into.
+            pos = cache.text.size();
+            field[kYear] = cache.year;
+            field[kMonth] = cache.month;
+            field[kDay] = cache.day;
+        } else {
+            if (!Pieces(s, 0, dateEnd_, pos, field, pm))
+                return std::nullopt;
+            cache = DayCache{std::string(s.substr(0, pos)), field[kYear], field[kMonth], field[kDay],
+                             conv::TryEncodeDateTime(field[kYear], field[kMonth], field[kDay], 0, 0, 0)};
         }
-        if (pos != s.size())
+        if (!cache.start)
             return std::nullopt;
+        if (!timeSlots_.empty()) {
+            // A time of fixed width: every byte is a given character or a digit of a field.
+            if (s.size() - pos != timeSlots_.size())
+                return std::nullopt;
+            const char* p = s.data() + pos;
+            for (size_t i = 0; i < timeSlots_.size(); ++i) {
+                const int slot = timeSlots_[i];
+                if (slot < 0) {
+                    if (p[i] != timeChars_[i])
+                        return std::nullopt;
+                } else {
+                    if (!IsDigit(p[i]))
+                        return std::nullopt;
+                    field[slot] = field[slot] * 10 + (p[i] - '0');
+                }
+            }
+        } else if (!Pieces(s, dateEnd_, pieces_.size(), pos, field, pm) || pos != s.size()) {
+            return std::nullopt;
+        }
         int hour = field[kHour];
         if (twelveHour_) {
             if (pm < 0 || hour < 1 || hour > 12)
                 return std::nullopt;
             hour = hour % 12 + (pm == 1 ? 12 : 0);
         }
-        const auto t = conv::TryEncodeDateTime(field[kYear], field[kMonth], field[kDay], hour, field[kMinute],
-                                               field[kSecond]);
-        return t;
+        if (hour > 23 || field[kMinute] > 59 || field[kSecond] > 59)
+            return std::nullopt;
+        // The sum EncodeDateTime forms, to the last bit.
+        return *cache.start + (((hour * 60.0 + field[kMinute]) * 60.0 + field[kSecond]) * 1000.0 + 0) / 86400000.0;
     }
 
 private:
@@ -376,7 +474,72 @@ private:
         return true;
     }
 
+    bool Pieces(std::string_view s, size_t from, size_t to, size_t& pos, int (&field)[6], int& pm) const
+    {
+        for (size_t k = from; k < to; ++k) {
+            const Piece& piece = pieces_[k];
+            switch (piece.kind) {
+            case Kind::Literal: {
+                const size_t n = piece.text.size();
+                if (s.size() - pos < n ||
+                    (n == 1 ? s[pos] != piece.text[0] : std::memcmp(s.data() + pos, piece.text.data(), n) != 0))
+                    return false;
+                pos += n;
+                break;
+            }
+            case Kind::Marker:
+                if (s.substr(pos, piece.text.size()) == piece.text)
+                    pm = 0;
+                else if (s.substr(pos, piece.other.size()) == piece.other)
+                    pm = 1;
+                else
+                    return false;
+                pos += (pm == 0 ? piece.text : piece.other).size();
+                break;
+            case Kind::Number: {
+                int v = 0;
+                int digits = 0;
+                while (pos < s.size() && digits < piece.maxWidth && IsDigit(s[pos])) {
+                    v = v * 10 + (s[pos] - '0');
+                    ++pos;
+                    ++digits;
+                }
+                // Only the written form: no leading zero where the pattern writes none.
+                if (digits < piece.minWidth || (piece.minWidth == 1 && digits > 1 && s[pos - size_t(digits)] == '0'))
+                    return false;
+                field[piece.field] = v;
+                break;
+            }
+            }
+        }
+        return true;
+    }
+
+    // The time's pieces as one slot per byte, when each has a fixed width and no marker.
+    void MakeTimeSlots()
+    {
+        std::vector<int> byteSlots;
+        std::string chars;
+        for (size_t k = dateEnd_; k < pieces_.size(); ++k) {
+            const Piece& piece = pieces_[k];
+            if (piece.kind == Kind::Marker || (piece.kind == Kind::Number && piece.minWidth != piece.maxWidth))
+                return;
+            if (piece.kind == Kind::Literal) {
+                byteSlots.insert(byteSlots.end(), piece.text.size(), -1);
+                chars += piece.text;
+            } else {
+                byteSlots.insert(byteSlots.end(), size_t(piece.maxWidth), piece.field);
+                chars.append(size_t(piece.maxWidth), '0');
+            }
+        }
+        timeSlots_ = std::move(byteSlots);
+        timeChars_ = std::move(chars);
+    }
+
     std::vector<Piece> pieces_;
+    std::vector<int> timeSlots_;  // -1: the character of timeChars_ there; else a field
+    std::string timeChars_;
+    size_t dateEnd_ = 0;  // the date's pieces come first, then a blank and the time's
     bool marker_ = false;
     bool halfDayHour_ = false;  // 'h': hours of the half day, when a marker goes with them
     bool twelveHour_ = false;
@@ -405,7 +568,8 @@ LocaleReading MakeLocaleReading(const QLocale& l)
                                       conv::EncodeDateTime(2024, 2, 29, 23, 59, 9)}) {
             const QByteArray text = (conv::DateToStr(probe) + QLatin1Char(' ') + conv::TimeToStr(probe)).toUtf8();
             const std::string_view view(text.constData(), size_t(text.size()));
-            const std::optional<TDateTime> quick = r.stamps->Parse(view);
+            StampPattern::DayCache cache;
+            const std::optional<TDateTime> quick = r.stamps->Parse(view, cache);
             const std::optional<TDateTime> slow = ReadTime(view);
             if (!quick || !slow || *quick != probe || *slow != probe) {
                 r.stamps.reset();
@@ -454,12 +618,12 @@ public:
                         break;
                     }
                 }
-                next = i < n ? line.find(separator, i + 1) : std::string_view::npos;
+                next = i < n ? Find(line, separator, i + 1) : std::string_view::npos;
                 if (i < n)
                     text.append(line.substr(i + 1, (next == std::string_view::npos ? n : next) - (i + 1)));
                 fields[f] = text;
             } else {
-                next = line.find(separator, pos);
+                next = Find(line, separator, pos);
                 fields[f] = line.substr(pos, (next == std::string_view::npos ? n : next) - pos);
             }
             if (next == std::string_view::npos || ++separators == 3)
@@ -474,11 +638,13 @@ private:
 
 int CountSeparators(std::string_view line, char separator, Splitter& splitter)
 {
-    if (line.find('"') == std::string_view::npos) {
+    if (!std::memchr(line.data(), '"', line.size())) {
         int n = 0;
-        for (char c : line)
-            if (c == separator && ++n == 3)
+        for (const char *p = line.data(), *end = p + line.size(); n < 3; ++p, ++n) {
+            p = static_cast<const char*>(std::memchr(p, separator, size_t(end - p)));
+            if (!p)
                 break;
+        }
         return n;
     }
     std::string_view fields[3];
@@ -513,10 +679,10 @@ public:
     Splitter& splitter() { return splitter_; }
 
 private:
-    std::optional<TDateTime> Time(std::string_view text) const
+    std::optional<TDateTime> Time(std::string_view text)
     {
         if (locale_->stamps)
-            if (const std::optional<TDateTime> t = locale_->stamps->Parse(text))
+            if (const std::optional<TDateTime> t = locale_->stamps->Parse(text, day_))
                 return t;
         return ReadTime(text);
     }
@@ -524,6 +690,7 @@ private:
     char separator_;
     std::shared_ptr<const LocaleReading> locale_;
     Splitter splitter_;
+    StampPattern::DayCache day_;
 };
 
 }  // namespace
