@@ -201,6 +201,9 @@ public:
     // Number of full rebuilds and light repaints so far (tests check the drag stays light).
     int ResetCount() const { return m_resetCount; }
     int InvalidateCount() const { return m_invalidateCount; }
+    // Number of times the whole picture was drawn (every layer, all the cells): what a user
+    // action costs. A redraw that changes nothing but the cursor lines draws only their layer.
+    int FullReplotCount() const;
 
     // ---- events (the form wires its handlers here) ----
     std::function<void()> OnClick;
