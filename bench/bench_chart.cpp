@@ -7,25 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Chart.h"
 
 namespace {
 
 constexpr int kPoints = 1000000;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "korvane_bench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down among the other statics at exit is not safe.
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return benchsupport::App(); }
 
 // Cells as the data-set store holds them: point after point, humidity then temperature.
 struct Cells {

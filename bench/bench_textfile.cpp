@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PlainTextReader.h"
 #include "core/DataTextFile.h"
 
 namespace {
@@ -148,55 +149,17 @@ BENCHMARK(BM_ReadTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- the program's reader next to a plain one, in the same run ----
 
-// Days from 1899-12-30 for a civil date.
-double Days(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return double(era * 146097 + doe - 719468 + 25569);
-}
-
-// What a minimal program would do with these lines: the whole file in memory, fields cut
-// at the known positions of "dd/MM/yyyy hh:mm:ss<TAB>value<TAB>value", std::from_chars for
-// every number, no locale, no quotes, no checks beyond the conversions' own.
 int PlainRead(const char* path, Series& back)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return 0;
-    std::string bytes;
-    std::fseek(f, 0, SEEK_END);
-    bytes.resize(size_t(std::ftell(f)));
-    std::fseek(f, 0, SEEK_SET);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    bytes.resize(got);
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
     int k = 0;
-    const auto number = [](const char* a, const char* b) {
-        int v = 0;
-        std::from_chars(a, b, v);
-        return v;
-    };
-    while (p < end && k < kLines) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* lineEnd = nl ? nl : end;
-        if (lineEnd - p >= 21) {
-            const double day = Days(number(p + 6, p + 10), number(p + 3, p + 5), number(p, p + 2));
-            const int sec = (number(p + 11, p + 13) * 60 + number(p + 14, p + 16)) * 60 + number(p + 17, p + 19);
-            back.x[size_t(k)] = day + sec / 86400.0;
-            const char* v = p + 20;
-            const auto r1 = std::from_chars(v, lineEnd, back.first[size_t(k)]);
-            std::from_chars(r1.ptr + 1, lineEnd, back.second[size_t(k)]);
-            ++k;
-        }
-        p = lineEnd + 1;
-    }
-    return k;
+    return plain::Read(plain::ReadAll(path), [&](double x, float a, float b) {
+        if (k >= kLines)
+            return;
+        back.x[size_t(k)] = x;
+        back.first[size_t(k)] = a;
+        back.second[size_t(k)] = b;
+        ++k;
+    });
 }
 
 double Median(std::vector<double> v)

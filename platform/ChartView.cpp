@@ -205,6 +205,16 @@ void PESGraph::Impl::RebuildData()
         const auto xs = s.XOf(sub);
         const auto ys = s.YOf(sub);
         Extent& e = extents[size_t(sub)];
+        // A subset without a single value to draw (a chart just prepared for a file) draws
+        // as nothing at all: its graph holds no cells instead of a million gaps.
+        const bool anyDrawn = std::any_of(ys.begin(), ys.end(), [nullY](float y) { return y != nullY && std::isfinite(y); });
+        if (!anyDrawn) {
+            if (sub < int(graphs.size())) {
+                graphs[size_t(sub)]->data()->clear();
+                graphs[size_t(sub)]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+            }
+            continue;
+        }
         // A vector of its own per subset: the graph shares it, so nothing is copied again.
         QVector<QCPGraphData> cells(qsizetype(xs.size()));
         QCPGraphData* out = cells.data();   // one detach check, not one per cell
