@@ -56,7 +56,6 @@ private:
     {
         const auto now = Clock::now();
         longest_ = std::max(longest_, Ms(now - last_));
-        if (qEnvironmentVariableIsSet("I16DEBUG") && Ms(now - last_) > 25) fprintf(stderr, "gap %.1f ending at %lld\n", Ms(now - last_), (long long)std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 100000);
         last_ = now;
     }
     QTimer timer_;
