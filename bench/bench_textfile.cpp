@@ -189,8 +189,8 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state)
         file.open();
         textfile::EventPacer pacer(Millis, 20, textfile::FileLoopClockStride);
         const auto paced = [&](int) { return pacer.Due() || true; };
-        const textfile::Extent e = textfile::CountPoints(file, '\t', paced);
-        file.seek(0);
+        textfile::PointReader reader('\t');
+        const textfile::Extent e = reader.Count(file, paced);
         textfile::ReadSink sink;
         sink.setTime = [&](int k, TDateTime x) { back.x[static_cast<size_t>(k)] = x; };
         sink.setValues = [&](int k, float a, float b) {
@@ -198,7 +198,7 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state)
             back.second[static_cast<size_t>(k)] = b;
         };
         sink.keepGoing = paced;
-        const int n = textfile::ReadPoints(file, '\t', sink);
+        const int n = reader.Read(sink);
         file.close();
         program.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (n != kLines || e.points != kLines || back.x[kLines - 1] != d.x[kLines - 1])

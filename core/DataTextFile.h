@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "core/Conversions.h"
 
@@ -121,6 +122,27 @@ struct ReadSink {
 
 // Stores every line with values at the next point index. Returns the points stored.
 int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
+
+// Both passes of an opening over one reading of the file: Count takes every line apart
+// as CountPoints counts and keeps what it read (16 bytes a line), Read hands that on as
+// ReadPoints would store it and lets it go. The chart is still sized once, before any value
+// is stored, and the file is walked once instead of twice.
+class PointReader {
+public:
+    explicit PointReader(char separator) : separator_(separator) {}
+    Extent Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing = {});
+    int Read(const ReadSink& sink);
+
+private:
+    struct Kept {
+        double time;
+        float first, second;
+    };
+    enum : std::uint8_t { kHasTime = 1, kValues = 2 };
+    char separator_;
+    std::vector<Kept> kept_;
+    std::vector<std::uint8_t> kinds_;
+};
 
 // ---- pacing of event processing in the long loops ----
 

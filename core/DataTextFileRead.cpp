@@ -337,8 +337,7 @@ public:
         int field[kFields] = {0, 1, 1, 0, 0, 0};
         int pm = -1;
         size_t pos = 0;
-        if (!cache.text.empty() && s.size() > cache.text.size() &&
-            std::memcmp(s.data(), cache.text.data(), cache.text.size()) == 0) {
+        if (!cache.text.empty() && s.size() > cache.text.size() && SamePrefix(s, cache.text)) {
             // The date pieces would read the same bytes the same way: the piece after them
             // is a text, which a number cannot run into.
             pos = cache.text.size();
@@ -353,7 +352,18 @@ public:
         }
         if (!cache.start)
             return std::nullopt;
-        if (!timeSlots_.empty()) {
+        if (clock_) {
+            // " HH:mm:ss" and the like: the common case spelt out.
+            const char* p = s.data() + pos;
+            if (s.size() - pos != 9 || p[0] != timeChars_[0] || p[3] != timeChars_[3] || p[6] != timeChars_[6])
+                return std::nullopt;
+            for (int i : {1, 2, 4, 5, 7, 8})
+                if (!IsDigit(p[i]))
+                    return std::nullopt;
+            field[kHour] = (p[1] - '0') * 10 + (p[2] - '0');
+            field[kMinute] = (p[4] - '0') * 10 + (p[5] - '0');
+            field[kSecond] = (p[7] - '0') * 10 + (p[8] - '0');
+        } else if (!timeSlots_.empty()) {
             // A time of fixed width: every byte is a given character or a digit of a field.
             if (s.size() - pos != timeSlots_.size())
                 return std::nullopt;
@@ -534,11 +544,21 @@ private:
         }
         timeSlots_ = std::move(byteSlots);
         timeChars_ = std::move(chars);
+        clock_ = !twelveHour_ && timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
+    }
+
+    static bool SamePrefix(std::string_view s, const std::string& prefix)
+    {
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (s[i] != prefix[i])
+                return false;
+        return true;
     }
 
     std::vector<Piece> pieces_;
     std::vector<int> timeSlots_;  // -1: the character of timeChars_ there; else a field
     std::string timeChars_;
+    bool clock_ = false;  // the time is a blank and "HH:mm:ss" with any single separators
     size_t dateEnd_ = 0;  // the date's pieces come first, then a blank and the time's
     bool marker_ = false;
     bool halfDayHour_ = false;  // 'h': hours of the half day, when a marker goes with them
@@ -748,6 +768,57 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
         if (sink.keepGoing && !sink.keepGoing(k))
             break;
     }
+    return k;
+}
+
+Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing)
+{
+    kept_.clear();
+    kinds_.clear();
+    // About one line in 30 bytes: room for most files without growing.
+    if (const qint64 size = in.size(); size > 0)
+        kept_.reserve(size_t(std::min<qint64>(size / 24 + 16, qint64(1) << 26)));
+    Extent extent;
+    LineReader reader(in);
+    LineParser parser(separator_);
+    std::string_view line;
+    int times = 0;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = parser.Parse(line);
+        if (parsed.kind == LineKind::Skipped)
+            continue;
+        kept_.push_back(Kept{parsed.time, parsed.first, parsed.second});
+        kinds_.push_back(std::uint8_t((parsed.hasTime ? kHasTime : 0) | (parsed.kind == LineKind::Values ? kValues : 0)));
+        if (parsed.kind != LineKind::Values)
+            continue;
+        ++extent.points;
+        if (times < 2 && parsed.hasTime)
+            (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        if (keepGoing && !keepGoing(extent.points))
+            break;
+    }
+    if (times == 1)
+        extent.secondTime = extent.firstTime;
+    return extent;
+}
+
+int PointReader::Read(const ReadSink& sink)
+{
+    int k = 0;
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        const Kept& line = kept_[i];
+        if ((kinds_[i] & kHasTime) && sink.setTime)
+            sink.setTime(k, line.time);
+        if (!(kinds_[i] & kValues))
+            continue;
+        if (sink.setValues)
+            sink.setValues(k, line.first, line.second);
+        ++k;
+        if (sink.keepGoing && !sink.keepGoing(k))
+            break;
+    }
+    std::vector<Kept>().swap(kept_);
+    std::vector<std::uint8_t>().swap(kinds_);
     return k;
 }
 

@@ -493,3 +493,59 @@ TEST(TextFileReading, EveryStampAndValueReadsAsTheLocaleConversionsReadIt)
     }
     conv::ResetFormatLocale();
 }
+
+TEST_P(TextFileLocale, OneReadingForBothPassesCountsAndStoresAsTheTwoPassesDo)
+{
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.5") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray junk = "not a time\t" + Num("3.0") + "\tOL\r\n";
+    const QByteArray files[] = {
+        full(0) + full(10) + full(20),
+        full(0) + "\r\n" + junk + full(10) + Stamp(2, 8, 0, 15) + "\t1\r\n" + full(20) + "no separator\r\n",
+        junk + junk + full(30),
+        "\"" + Stamp(2, 8, 0, 0) + "\"\t\"" + Num("4.5") + "\"\t" + Num("1.0") + "\t9\r\n" + full(5),
+        full(0) + QByteArray(200, '\t') + "\r\n" + full(10),
+        "",
+    };
+    for (const QByteArray& file : files) {
+        QByteArray bytes = file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab);
+        const Extent e = reader.Count(buffer);
+        const Extent twoPass = Count(file, Tab);
+        EXPECT_EQ(e.points, twoPass.points) << file.constData();
+        EXPECT_EQ(e.firstTime, twoPass.firstTime) << file.constData();
+        EXPECT_EQ(e.secondTime, twoPass.secondTime) << file.constData();
+
+        ReadBack back;
+        ReadSink sink;
+        auto at = [&](int k) -> Point& {
+            if (back.points.size() <= size_t(k))
+                back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
+            return back.points[size_t(k)];
+        };
+        sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
+        sink.setValues = [&](int k, float a, float b) {
+            at(k).first = a;
+            at(k).second = b;
+        };
+        back.stored = reader.Read(sink);
+        const ReadBack expected = Read(file, Tab);
+        ASSERT_EQ(back.stored, expected.stored) << file.constData();
+        ASSERT_EQ(back.points.size(), expected.points.size()) << file.constData();
+        for (size_t i = 0; i < back.points.size(); ++i) {
+            EXPECT_EQ(back.points[i].x, expected.points[i].x) << i;
+            EXPECT_EQ(back.points[i].first, expected.points[i].first) << i;
+            EXPECT_EQ(back.points[i].second, expected.points[i].second) << i;
+        }
+    }
+    // Cancel while counting ends the count there; the storing hands on only what was counted.
+    QByteArray many;
+    for (int i = 0; i < 10; ++i)
+        many += full(i);
+    QBuffer buffer(&many);
+    buffer.open(QIODevice::ReadOnly);
+    PointReader reader(Tab);
+    EXPECT_EQ(reader.Count(buffer, [](int counted) { return counted < 6; }).points, 6);
+    EXPECT_EQ(reader.Read(ReadSink{}), 6);
+}
