@@ -210,6 +210,12 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
         };
         sink.keepGoing = letEventsThrough;
         points.Read(sink);
+        // The plot takes the million cells here, between two rounds of events, rather than
+        // in the final steps that follow without any.
+        if (chart && going) {
+            chart->PrepareCells();
+            QApplication::processEvents();
+        }
     }
     file.close();
 }

@@ -387,6 +387,12 @@ void PESGraph::Redraw()
     PEactions(chart::sgInvalidateImage);
 }
 
+void PESGraph::PrepareCells()
+{
+    if (d->dataDirty)
+        d->RebuildData();
+}
+
 bool PESGraph::Zoomed() const { return d->zoomed; }
 
 // ---- the whole state ----

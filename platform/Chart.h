@@ -172,6 +172,9 @@ public:
     void PEactions(int action);         // chart::Action
     // The chart redraw: PEnarg1 0, PEnarg2 0, PEactions sgResetImage, PEactions sgInvalidateImage.
     void Redraw();
+    // Takes changed cells into the drawing now, without drawing: a loop that stored a million
+    // of them can do this before it lets events through, so the reset that follows is quick.
+    void PrepareCells();
     bool Zoomed() const;
     // Result of the last customisation dialog: 1 accepted, 0 cancelled.
     int DialogResult() const { return m_dialogResult; }
