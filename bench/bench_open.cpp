@@ -228,16 +228,28 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenTextFileVsMinimalWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A graph file of the same million points: its size, and the memory its opening takes at
-// its peak and keeps, next to the cells it yields (12 bytes a point and subset).
+// A graph file of n points: its size, and the memory its opening takes at its peak and
+// keeps, next to the cells it yields (12 bytes a point and subset).
 void BM_OpenGraphFile(benchmark::State& state)
 {
+    const int n = int(state.range(0));
     Sandbox box;
     Sandbox::Close(box.Open(box.WriteText(QStringLiteral("small.txt"), 10)));
     const QString ghf = box.Path(QStringLiteral("big.ghf"));
     {
-        TfrmGraph* window = box.Open(box.WriteText(QStringLiteral("big.txt"), kLines));
-        box.Main().SaveGraphFile(window->PESGraph1, ghf);
+        TfrmGraph* window = box.Open(box.WriteText(QStringLiteral("small.txt"), 10));
+        PESGraph& g = *window->PESGraph1;
+        g.SetPoints(n);
+        std::vector<double> x(size_t(2) * size_t(n));
+        std::vector<float> y(size_t(2) * size_t(n));
+        for (size_t i = 0; i < size_t(n); ++i) {
+            x[2 * i] = x[2 * i + 1] = 46000.0 + double(i) * (10.0 / 86400);
+            y[2 * i] = 40.0f + float(i % 500) * 0.1f;
+            y[2 * i + 1] = -5.0f + float(i % 300) * 0.1f;
+        }
+        g.SetAllX(x.data(), x.size());
+        g.SetAllY(y.data(), y.size());
+        box.Main().SaveGraphFile(&g, ghf);
         Sandbox::Close(window);
     }
     std::vector<double> ms, kept, peak;
@@ -250,20 +262,20 @@ void BM_OpenGraphFile(benchmark::State& state)
         ms.push_back(Ms(Clock::now() - t0));
         kept.push_back(MiB(Resident() - before));
         peak.push_back(MiB(PeakResident() - before));
-        if (!window || window->PESGraph1->Points() != kLines) {
+        if (!window || window->PESGraph1->Points() != n) {
             state.SkipWithError("the graph file did not open");
             return;
         }
         Sandbox::Close(window);
     }
-    const double cells = MiB(std::int64_t(kLines) * 2 * (8 + 4));
+    const double cells = MiB(std::int64_t(n) * 2 * (8 + 4));
     state.counters["file_MiB"] = MiB(QFileInfo(ghf).size());
     state.counters["cells_MiB"] = cells;
     state.counters["open_ms"] = Median(ms);
     state.counters["kept_MiB"] = Median(kept);
     state.counters["peak_MiB"] = Median(peak);
-    state.counters["peak_per_cells"] = Median(peak) / cells;
+    state.counters["peak_per_kept"] = Median(peak) / Median(kept);
 }
-BENCHMARK(BM_OpenGraphFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenGraphFile)->Arg(kLines)->Arg(16 * kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -600,14 +600,19 @@ LocaleReading MakeLocaleReading(const QLocale& l)
     return r;
 }
 
-// The program reads on its one user-interface thread; the fuzz targets run one input at a time.
+// The few locales read in lately (a program uses one; tests and fuzzing switch between a
+// handful). The program reads on its one user-interface thread.
 std::shared_ptr<const LocaleReading> CurrentLocaleReading()
 {
-    static std::shared_ptr<const LocaleReading> last;
+    static std::vector<std::shared_ptr<const LocaleReading>> recent;
     const QLocale l = conv::FormatLocale();
-    if (!last || !(last->locale == l))
-        last = std::make_shared<const LocaleReading>(MakeLocaleReading(l));
-    return last;
+    for (const auto& r : recent)
+        if (r->locale == l)
+            return r;
+    if (recent.size() >= 4)
+        recent.erase(recent.begin());
+    recent.push_back(std::make_shared<const LocaleReading>(MakeLocaleReading(l)));
+    return recent.back();
 }
 
 // ---- fields ----
