@@ -129,6 +129,7 @@ BENCHMARK(BM_ChartStoreOnly1M)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 #include "logger/UGraph.h"
+#include "platform/StringGrid.h"
 
 namespace {
 
@@ -294,6 +295,11 @@ void BM_ClickOnDataPoint1M(benchmark::State& state)
         QApplication::processEvents();
         program.push_back(MsSince(t0));
         replots.push_back(g.FullReplotCount() - before);
+        // A thousand points to a pixel: the point picked is the one nearest the pixel's time.
+        if (std::abs(w.Grid3->Selection().Top - (point + 1)) > 2 * kPoints / 1000) {
+            state.SkipWithError("the click did not reach the data point");
+            return;
+        }
 
         const auto t1 = BenchClock::now();
         plot->replot();
