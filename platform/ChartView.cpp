@@ -210,7 +210,8 @@ void PESGraph::Impl::RebuildData()
         const bool anyDrawn = std::any_of(ys.begin(), ys.end(), [nullY](float y) { return y != nullY && std::isfinite(y); });
         if (!anyDrawn) {
             if (sub < int(graphs.size())) {
-                graphs[size_t(sub)]->data()->clear();
+                // Not clear(): that keeps the old cells' room.
+                graphs[size_t(sub)]->data()->set(QVector<QCPGraphData>(), true);
                 graphs[size_t(sub)]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
             }
             continue;
