@@ -139,35 +139,6 @@ bool Ascii(std::string_view s)
 
 QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
 
-// "-12.5" and the like, as the writer writes them: few enough digits that the integer
-// and the power of ten are exact doubles, so one division rounds as from_chars does.
-std::optional<double> ShortDecimal(const char* p, const char* end)
-{
-    const bool negative = p < end && *p == '-';
-    if (negative)
-        ++p;
-    std::int64_t mantissa = 0;
-    int digits = 0;
-    int decimals = -1;
-    for (; p < end; ++p) {
-        if (*p == '.' && decimals < 0) {
-            decimals = 0;
-            continue;
-        }
-        if (!IsDigit(*p) || ++digits > 15)
-            return std::nullopt;
-        mantissa = mantissa * 10 + (*p - '0');
-        if (decimals >= 0)
-            ++decimals;
-    }
-    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double v = double(mantissa) / kPowers[std::max(decimals, 0)];
-    return negative ? -v : v;
-}
-
-// A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
-// or ',' is checked against the pattern StrToFloat accepts and converted in place;
-// anything else (and a number beyond the range of a double) takes ReadValue itself.
 // Short fields are searched by plain loops: a library call costs more than the search.
 size_t Find(std::string_view s, char c, size_t from = 0)
 {
@@ -218,6 +189,9 @@ std::optional<float> WrittenValue(std::string_view s, char decimal)
     return static_cast<float>(negative ? -v : v);
 }
 
+// A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
+// or ',' is checked against the pattern StrToFloat accepts and converted in place;
+// anything else (and a number beyond the range of a double) takes ReadValue itself.
 float FastValue(std::string_view text, char decimal)
 {
     constexpr float null = static_cast<float>(NullValue);
@@ -270,8 +244,8 @@ float FastValue(std::string_view text, char decimal)
     if (i != n)
         return null;
     const char* first = buf + (buf[0] == '+' ? 1 : 0);
-    if (const std::optional<double> v = ShortDecimal(first, buf + n))
-        return static_cast<float>(*v);
+    if (const std::optional<float> v = WrittenValue(std::string_view(first, size_t(buf + n - first)), '.'))
+        return *v;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(first, buf + n, v);
     if (ec != std::errc() || end != buf + n)
