@@ -184,36 +184,48 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state)
     back.second.resize(kLines);
     std::vector<double> program, plain;
     const QByteArray path = file.fileName().toLocal8Bit();
+    int round = 0;
     for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        file.open();
-        textfile::EventPacer pacer(Millis, 20, textfile::FileLoopClockStride);
-        const auto paced = [&](int) { return pacer.Due() || true; };
-        textfile::PointReader reader('\t');
-        const textfile::Extent e = reader.Count(file, paced);
-        textfile::ReadSink sink;
-        sink.setTime = [&](int k, TDateTime x) { back.x[static_cast<size_t>(k)] = x; };
-        sink.setValues = [&](int k, float a, float b) {
-            back.first[static_cast<size_t>(k)] = a;
-            back.second[static_cast<size_t>(k)] = b;
+        const auto programRound = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            file.open();
+            textfile::EventPacer pacer(Millis, 20, textfile::FileLoopClockStride);
+            const auto paced = [&](int) { return pacer.Due() || true; };
+            textfile::PointReader reader('\t');
+            const textfile::Extent e = reader.Count(file, paced);
+            textfile::ReadSink sink;
+            sink.setTime = [&](int k, TDateTime x) { back.x[static_cast<size_t>(k)] = x; };
+            sink.setValues = [&](int k, float a, float b) {
+                back.first[static_cast<size_t>(k)] = a;
+                back.second[static_cast<size_t>(k)] = b;
+            };
+            sink.keepGoing = paced;
+            const int n = reader.Read(sink);
+            file.close();
+            program.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (n != kLines || e.points != kLines || back.x[kLines - 1] != d.x[kLines - 1])
+                state.SkipWithError("the program's reader read something else");
         };
-        sink.keepGoing = paced;
-        const int n = reader.Read(sink);
-        file.close();
-        program.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (n != kLines || e.points != kLines || back.x[kLines - 1] != d.x[kLines - 1])
-            state.SkipWithError("the program's reader read something else");
-
-        t0 = std::chrono::steady_clock::now();
-        const int m = PlainRead(path.constData(), back);
-        plain.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (m != kLines || std::abs(back.x[kLines - 1] - d.x[kLines - 1]) > 1e-6)
-            state.SkipWithError("the plain reader read something else");
+        const auto plainRound = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int m = PlainRead(path.constData(), back);
+            plain.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (m != kLines || std::abs(back.x[kLines - 1] - d.x[kLines - 1]) > 1e-6)
+                state.SkipWithError("the plain reader read something else");
+        };
+        // Turn about, so that neither always runs on the other's warm caches.
+        if (round++ % 2 == 0) {
+            programRound();
+            plainRound();
+        } else {
+            plainRound();
+            programRound();
+        }
     }
     state.counters["program_ms"] = Median(program);
     state.counters["plain_ms"] = Median(plain);
     state.counters["ratio"] = Median(program) / Median(plain);
 }
-BENCHMARK(BM_ReadTextFileVsPlainReader)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ReadTextFileVsPlainReader)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace
