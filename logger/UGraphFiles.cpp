@@ -213,7 +213,9 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
         // The plot takes the million cells here, between two rounds of events, rather than
         // in the final steps that follow without any.
         if (chart && going) {
-            chart->PrepareCells();
+            QApplication::processEvents();
+            if (chart)
+                chart->PrepareCells();
             QApplication::processEvents();
         }
     }
