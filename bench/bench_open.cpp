@@ -228,6 +228,45 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenTextFileVsMinimalWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The hostile case: 30 million lines of two tabs and nothing else, each a point with no time
+// and null values. The peak of memory while opening, next to what the chart keeps.
+void BM_OpenSparseTextFile30M(benchmark::State& state)
+{
+    constexpr int n = 30 * kLines;
+    Sandbox box;
+    Sandbox::Close(box.Open(box.WriteText(QStringLiteral("small.txt"), 10)));
+    const QString path = box.Path(QStringLiteral("sparse.txt"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        const QByteArray block = QByteArray("\t\t\r\n").repeated(1 << 16);
+        for (int written = 0; written < n; written += 1 << 16)
+            f.write(block);
+    }
+    std::vector<double> ms, kept, peak;
+    for (auto _ : state) {
+        Settle();
+        const std::int64_t before = Resident();
+        ResetPeak();
+        const auto t0 = Clock::now();
+        TfrmGraph* window = box.Open(path);
+        ms.push_back(Ms(Clock::now() - t0));
+        kept.push_back(MiB(Resident() - before));
+        peak.push_back(MiB(PeakResident() - before));
+        if (!window || window->PESGraph1->Points() < n) {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        Sandbox::Close(window);
+    }
+    state.counters["file_MiB"] = MiB(QFileInfo(path).size());
+    state.counters["open_ms"] = Median(ms);
+    state.counters["kept_MiB"] = Median(kept);
+    state.counters["peak_MiB"] = Median(peak);
+    state.counters["peak_per_kept"] = Median(peak) / Median(kept);
+}
+BENCHMARK(BM_OpenSparseTextFile30M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // A graph file of n points: its size, and the memory its opening takes at its peak and
 // keeps, next to the cells it yields (12 bytes a point and subset).
 void BM_OpenGraphFile(benchmark::State& state)

@@ -88,8 +88,11 @@ public:
         } else {
             if (!Pieces(s, 0, dateEnd_, pos, field, pm))
                 return std::nullopt;
-            cache = DayCache{std::string(s.substr(0, pos)), field[kYear], field[kMonth], field[kDay],
-                             conv::TryEncodeDateTime(field[kYear], field[kMonth], field[kDay], 0, 0, 0)};
+            cache.text.assign(s.substr(0, pos));
+            cache.year = field[kYear];
+            cache.month = field[kMonth];
+            cache.day = field[kDay];
+            cache.start = conv::TryEncodeDateTime(field[kYear], field[kMonth], field[kDay], 0, 0, 0);
         }
         if (!cache.start)
             return std::nullopt;
@@ -316,10 +319,19 @@ private:
 
 std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& day) const
 {
+    if (text.empty())
+        return std::nullopt;
     if (pattern)
         if (const std::optional<TDateTime> t = pattern->Parse(text, day))
             return t;
-    return ReadTime(text);
+    if (day.anyRefused && text == day.refused)
+        return std::nullopt;
+    const std::optional<TDateTime> t = ReadTime(text);
+    if (!t) {
+        day.refused.assign(text);
+        day.anyRefused = true;
+    }
+    return t;
 }
 
 namespace {

@@ -17,10 +17,14 @@ std::optional<TDateTime> ReadTime(std::string_view text);
 
 // The day of the last stamp a reader read: a recording repeats it for thousands of lines,
 // so the text of its date is compared as a whole and its value taken again.
+// It also keeps the last text that was no date and time: a damaged file repeats its junk,
+// and the locale conversion takes microseconds to refuse it.
 struct DayCache {
     std::string text;
     int year = -1, month = -1, day = -1;
     std::optional<TDateTime> start;
+    std::string refused;
+    bool anyRefused = false;
 };
 
 class StampPattern;
