@@ -42,14 +42,22 @@ struct Sandbox {
         file = dir.filePath(QStringLiteral("input.718"));
     }
 
-    QTemporaryDir dir;
+    // In memory where the machine offers it: the program makes its copies durable, and
+    // waiting for a disk on every input would leave little time for fuzzing.
+    QTemporaryDir dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/korvane-fuzz-XXXXXX")
+                                                                 : QDir::tempPath() + QStringLiteral("/korvane-fuzz-XXXXXX")};
     TfrmMain* window = nullptr;
     QString file;
 };
 
 Sandbox& TheSandbox()
 {
-    static Sandbox* s = new Sandbox();
+    static Sandbox* s = [] {
+        auto* made = new Sandbox();
+        // The window lives as long as the process; its folder goes at the end of a run.
+        std::atexit([] { TheSandbox().dir.remove(); });
+        return made;
+    }();
     return *s;
 }
 
