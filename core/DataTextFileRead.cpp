@@ -36,8 +36,11 @@ bool LineReader::Fill()
     if (pos_ > 0 && rest > 0)
         std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(rest));
     pos_ = 0;
-    buffer_.resize(rest + kChunk);
-    const qint64 got = in_.read(buffer_.data() + rest, kChunk);
+    // No more room than the device holds: a small file, or a fuzzer's input, would otherwise
+    // pay for a whole chunk on every reading.
+    const qsizetype want = qsizetype(std::clamp<qint64>(in_.bytesAvailable(), 4096, kChunk));
+    buffer_.resize(rest + want);
+    const qint64 got = in_.read(buffer_.data() + rest, want);
     buffer_.resize(rest + std::max<qint64>(got, 0));
     if (got <= 0) {
         eof_ = true;
