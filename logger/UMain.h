@@ -124,6 +124,8 @@ public:
 
     // ---- set-up dialog (UMainSetup.cpp) ----
     void btnSetupClick();
+    // True from a "Logger Setup" click until the port is back with the poll.
+    bool SetupRunning() const { return m_setupRunning; }
 
     // ---- port and baud-rate menus (UMainPorts.cpp) ----
     void ComboBoxDeviceNameChange();
@@ -220,6 +222,8 @@ private:
     void UpdateWindowList();
     void DetermineDataFolder();
     void FormClose();
+    // Asks every child window whether it may close; true when all of them allow it.
+    bool ChildrenMayClose();
     bool m_formShown = false;
     QList<QAction*> m_windowListActions;
 
@@ -255,6 +259,7 @@ private:
     TfrmGraph* PrintTarget() const;
 
     // ---- set-up dialog ----
+    bool m_setupRunning = false;
 
     // ---- port and baud-rate menus ----
     void ChangeBaudRate(QAction* entry, int rate, bool pause, void (TfrmMain::*again)());
