@@ -20,6 +20,8 @@
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
 #include "UMain.h"
+#include "UErr.h"
+#include "UOpenSave.h"
 #include "USetup.h"
 #include "core/Conversions.h"
 #include "platform/ComPort.h"
@@ -253,6 +255,9 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
         int readyDialogs = 0;
     } seen;
     const int downloadsBefore = FramesWith(sim, 'D');
+    // Should a click get through, what it opens must not keep the test waiting either.
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrCancel); };
+    TfrmErr::AnswerForTests = [](TfrmErr&) { return int(platform::mrCancel); };
     QTimer driver;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -266,12 +271,16 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
                 seen.tried = true;
                 seen.buttonsEnabled = main->btnSetup->isEnabled() || main->btnDataLogger->isEnabled();
                 seen.menuEnabled = main->menuBar()->isEnabled();
-                QTest::mouseClick(main->btnSetup, Qt::LeftButton);
-                QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
-                                  main->menuBar()->actionGeometry(main->Option1).center());
-                QTest::mouseClick(main->btnDataLogger, Qt::LeftButton);
-                main->Run(&TfrmMain::btnSetupClick);  // a command that gets through all the same
-                seen.closed = main->close();
+                // From a call of its own, so that this driver goes on ticking should a
+                // click start a command that waits.
+                QTimer::singleShot(0, main.get(), [&] {
+                    QTest::mouseClick(main->btnSetup, Qt::LeftButton);
+                    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
+                                      main->menuBar()->actionGeometry(main->Option1).center());
+                    QTest::mouseClick(main->btnDataLogger, Qt::LeftButton);
+                    main->Run(&TfrmMain::btnSetupClick);  // a command that gets through all the same
+                    seen.closed = main->close();
+                });
             } else if (d->Timer1->isActive() && !d->ExchangeRunning()) {
                 ++seen.readyDialogs;
                 DialogSeam::QueueAnswer(platform::mrYes);
@@ -282,6 +291,8 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
     driver.start();
     main->btnSetup->click();
     driver.stop();
+    TfrmOpenSave::ShowModalHook = nullptr;
+    TfrmErr::AnswerForTests = nullptr;
 
     EXPECT_TRUE(seen.tried) << "the opening was not caught";
     EXPECT_FALSE(seen.buttonsEnabled);

@@ -467,7 +467,8 @@ TEST_F(SetupDialogTest, ACloseWhileItOpensClosesItOnceOpen)
         rescue.setSingleShot(true);
         QObject::connect(&rescue, &QTimer::timeout, &d, [&] {
             rescued = true;
-            d.done(99);
+            d.show();  // only a visible dialog that hides ends its loop
+            d.hide();
         });
         rescue.start(10000);
         const int result = d.ShowModal();
