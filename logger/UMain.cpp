@@ -584,7 +584,10 @@ void TfrmMain::Tile1Click()
 
 void TfrmMain::Exit1Click()
 {
-    // Ends the message loop at once: no close question, no settings written.
+    // Ends the message loop without writing the settings. The children are asked first all
+    // the same: ending at once would drop a download that was never saved, without a word.
+    if (!ChildrenMayClose())
+        return;
     if (TerminateForTests)
         TerminateForTests();
     else
