@@ -124,8 +124,6 @@ public:
 
     // ---- set-up dialog (UMainSetup.cpp) ----
     void btnSetupClick();
-    // True from a "Logger Setup" click until the port is back with the poll.
-    bool SetupRunning() const { return m_setupRunning; }
 
     // ---- port and baud-rate menus (UMainPorts.cpp) ----
     void ComboBoxDeviceNameChange();
@@ -259,7 +257,7 @@ private:
     TfrmGraph* PrintTarget() const;
 
     // ---- set-up dialog ----
-    bool m_setupRunning = false;
+    bool m_setupRunning = false;  // from a "Logger Setup" click until the port is back
 
     // ---- port and baud-rate menus ----
     void ChangeBaudRate(QAction* entry, int rate, bool pause, void (TfrmMain::*again)());
