@@ -220,10 +220,10 @@ private:
     void UpdateWindowList();
     void DetermineDataFolder();
     void FormClose();
-    // Asks every child window whether it may close; true when all of them allow it.
-    bool ChildrenMayClose();
     bool m_formShown = false;
     QList<QAction*> m_windowListActions;
+    // Asks every child window whether it may close; true when all of them allow it.
+    bool ChildrenMayClose();
 
     // ---- logger link ----
     void Comm1Error(TComErrorAction& action);
