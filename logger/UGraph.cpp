@@ -497,9 +497,12 @@ void TfrmGraph::FormCreate()
 void TfrmGraph::FormClose(TCloseAction& action)
 {
     action = caFree;
-    DataUnsaved = 0;
-    if (windowTitle() == QStringLiteral("DataLogger"))
+    // Only the "DataLogger" window holds the download; a file's window closing must not
+    // drop the question that guards it.
+    if (windowTitle() == QStringLiteral("DataLogger")) {
+        DataUnsaved = 0;
         LoggerGraph = nullptr;
+    }
 }
 
 void TfrmGraph::closeEvent(QCloseEvent* e)

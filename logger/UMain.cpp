@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@
 
 #include "Artwork.h"
 #include "UAbout.h"
+#include "UGraph.h"
 #include "ULCD.h"
 #include "core/SafeSave.h"
 #include "core/SettingsFile.h"
@@ -134,6 +136,9 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(500);
+    // The link is declared lost after a count of ticks; a coarse timer's 5 % slack would
+    // move that moment by a quarter of a tick.
+    MainTimer->setTimerType(Qt::PreciseTimer);
     connect(MainTimer, &QTimer::timeout, this, [this] { Run(&TfrmMain::MainTimerTimer); });
 
     Comm1 = new TComPort(this);
@@ -441,18 +446,9 @@ void TfrmMain::DetermineDataFolder()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    // Every child window may refuse, e.g. to keep a download that was not saved. A window
-    // that only minimises when the user closes it (the compare window) goes with this one.
-    const auto asksFirst = [](const QMdiSubWindow* sub) { return !sub->property("MinimizeOnClose").toBool(); };
-    for (QMdiSubWindow* sub : MdiArea->subWindowList())
-        if (asksFirst(sub))
-            sub->close();
-    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
-        if (asksFirst(sub)) {
-            e->ignore();
-            return;
-        }
-    }
+    e->ignore();
+    if (!ChildrenMayClose())
+        return;
     try {
         FormClose();
     } catch (const std::exception& ex) {
@@ -462,6 +458,41 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     e->accept();
     if (LcdWindow)
         LcdWindow->close();
+}
+
+// Every child is asked before any closes, so a Cancel (to keep a download that was not
+// saved) leaves all of them as they were. The children are not closed one by one after
+// that: they go with the main window, and a graph window's own close steps, which drop
+// the download, never run for a shutdown that a later window stopped.
+bool TfrmMain::ChildrenMayClose()
+{
+    // A command that owns the port or a window is still running inside one of its pauses;
+    // the program ends only after it.
+    if (m_setupRunning || DownloadRunning() || FileOperationRunning())
+        return false;
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QWidget>> children;
+    for (QMdiSubWindow* sub : subs)
+        // A window that only minimises when the user closes it (the compare window) has
+        // nothing to keep and goes with this one.
+        if (!sub->property("MinimizeOnClose").toBool())
+            children.append(sub->widget());
+    for (const QPointer<QWidget>& child : children) {
+        if (!child)
+            continue;  // gone while an earlier window asked its question
+        bool canClose = true;
+        if (auto* graph = qobject_cast<TfrmGraph*>(child.data())) {
+            graph->FormCloseQuery(canClose);
+        } else {
+            // Any other window answers through its close event, which only asks here.
+            QCloseEvent query;
+            QCoreApplication::sendEvent(child, &query);
+            canClose = query.isAccepted();
+        }
+        if (!canClose)
+            return false;
+    }
+    return !LcdWindow || LcdWindow->FormCloseQuery();
 }
 
 void TfrmMain::FormClose()
@@ -556,7 +587,10 @@ void TfrmMain::Tile1Click()
 
 void TfrmMain::Exit1Click()
 {
-    // Ends the message loop at once: no close question, no settings written.
+    // Ends the message loop without writing the settings. The children are asked first all
+    // the same: ending at once would drop a download that was never saved, without a word.
+    if (!ChildrenMayClose())
+        return;
     if (TerminateForTests)
         TerminateForTests();
     else

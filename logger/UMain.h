@@ -223,6 +223,8 @@ private:
     void FormClose();
     bool m_formShown = false;
     QList<QAction*> m_windowListActions;
+    // Asks every child window whether it may close; true when all of them allow it.
+    bool ChildrenMayClose();
 
     // ---- logger link ----
     void Comm1Error(TComErrorAction& action);
@@ -268,6 +270,7 @@ private:
     TfrmGraph* PrintTarget() const;
 
     // ---- set-up dialog ----
+    bool m_setupRunning = false;  // from a "Logger Setup" click until the port is back
 
     // ---- port and baud-rate menus ----
     void ChangeBaudRate(QAction* entry, int rate, bool pause, void (TfrmMain::*again)());

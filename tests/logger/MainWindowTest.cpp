@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "UAbout.h"
+#include "USetup.h"
 #include "platform/ComPort.h"
 
 namespace {
@@ -189,6 +190,27 @@ TEST_F(MainWindowTest, AChildWindowThatRefusesKeepsTheProgramOpen)
     child->refuse = false;
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));
+}
+
+// A coarse timer may fire 5 % early or late, which moves the moment the link counts as
+// lost; every timer that keeps a designed period must be a precise one.
+TEST_F(MainWindowTest, TimersWithADesignedPeriodArePrecise)
+{
+    TfrmMain& w = MakeMain();
+    TfrmSetup setup;
+    const struct {
+        QObject* form;
+        QTimer* known;
+    } forms[] = {{&w, w.MainTimer}, {&setup, setup.Timer1}};
+    for (const auto& f : forms) {
+        EXPECT_EQ(f.known->timerType(), Qt::PreciseTimer) << f.form->objectName().toStdString();
+        for (QTimer* t : f.form->findChildren<QTimer*>()) {
+            if (!t->isSingleShot() && t->interval() > 0) {
+                EXPECT_EQ(t->timerType(), Qt::PreciseTimer)
+                    << f.form->objectName().toStdString() << " " << t->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AboutBoxIsMadeForEachShowingAndFreedAfter)
