@@ -53,6 +53,7 @@ DumpTransfer::Outcome DumpTransfer::Take(std::span<const uint8_t> bytes, uint32_
         out.directoryComplete = true;
     }
     if (m_rules.stopAfterBytes > 0 && Received() == m_rules.stopAfterBytes) m_end = End::Complete;
+    else if (Received() >= MaxImageBytes) m_end = End::Full;
     return out;
 }
 

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "core/MemoryImage.h"
+
 struct DumpTransferRules {
     // The memory download: once the first 256 bytes are kept, the directory in them gives
     // the expected size.
@@ -25,13 +27,16 @@ public:
     static constexpr uint32_t SilenceMs = 3000;      // without a packet: the end
     static constexpr uint32_t PartialMs = 1500;      // a partial packet older than this is dropped
     static constexpr int DirectoryBytes = 256;
+    // A logger that sends on past the largest image a directory can ask for is not sending
+    // its memory, and keeping more would only grow without end.
+    static constexpr int MaxImageBytes = int(memimage::MaxImageSize);
 
     enum class Action {
         Wait,      // nothing to do yet; poll again
         Read,      // read the bytes waiting and hand them to Take
         Ended,     // the transfer is over; see EndReason
     };
-    enum class End { Running, Silence, TooManyRefused, Complete };
+    enum class End { Running, Silence, TooManyRefused, Complete, Full };
 
     struct Outcome {
         char reply = 0;                  // 'y' or 'n', to send at once

@@ -23,8 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the locale and the separator.
-    conv::SetFormatLocale(QLocale((data[0] & 1) ? QStringLiteral("de_DE") : QStringLiteral("en_GB")));
+    // The first byte picks the locale and the separator. Each locale is looked up by name
+    // once and set only when it changes, so that an input pays for reading alone.
+    static const QLocale locales[2] = {QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
+    static int current = -1;
+    const int pick = data[0] & 1;
+    if (pick != current) {
+        conv::SetFormatLocale(locales[pick]);
+        current = pick;
+    }
     const char sep = (data[0] & 2) ? textfile::Comma : textfile::Tab;
     QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
 

@@ -40,6 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (t.Received() % DumpTransfer::DataSize != 0 || t.Refused() > DumpTransfer::MaxRefused + 1) std::abort();
         if (rules.stopAfterBytes && t.Received() > rules.stopAfterBytes) std::abort();
         if (t.ExpectedSize() && (*t.ExpectedSize() < 0 || *t.ExpectedSize() % 64 != 0)) std::abort();
+        // No directory can ask for more than the transfer is willing to hold.
+        if (t.ExpectedSize() > DumpTransfer::MaxImageBytes || t.Received() > DumpTransfer::MaxImageBytes) std::abort();
         (void)t.MillisecondsToDeadline(int(waiting.size()), now);
     }
     return 0;

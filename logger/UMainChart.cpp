@@ -11,6 +11,7 @@
 
 #include "UGraph.h"
 #include "UMain.h"
+#include "core/GraphFile.h"
 #include "core/SafeSave.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
@@ -176,18 +177,11 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    uint8_t head[4];
-    if (file.read(reinterpret_cast<char*>(head), 4) != 4)
-        Fail(QStringLiteral("Stream read error"));
-    const uint32_t n = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
-    // A length beyond the file is a short read: fail before allocating for it.
-    if (qint64(n) > file.size() - 4)
-        Fail(QStringLiteral("Stream read error"));
-    const QByteArray block = file.read(qint64(n));
+    const std::optional<QByteArray> block = graphfile::ReadStateBlock(file);
     file.close();
-    if (block.size() != qsizetype(n))
+    if (!block)
         Fail(QStringLiteral("Stream read error"));
-    if (!graph->ImportState(block))
+    if (!graph->ImportState(*block))
         Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.")
                  .arg(QDir::toNativeSeparators(path)));
 }

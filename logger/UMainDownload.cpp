@@ -295,8 +295,6 @@ int TfrmMain::ReceiveMemoryImage() {
         bytes.clear();
         Send(*Comm2, o.reply);
         if (o.accepted) {
-            const auto& kept = transfer.Kept();
-            ImageBytes.insert(ImageBytes.end(), kept.end() - DumpTransfer::DataSize, kept.end());
             if (o.directoryComplete) {
                 DataSetCount = *transfer.DirectorySetCount();
                 if (DataSetCount > 0) {
@@ -315,5 +313,8 @@ int TfrmMain::ReceiveMemoryImage() {
         }
         platform::ProcessMessages();
     }
-    return transfer.Short() ? drReadError : drSuccess;
+    const bool shortOfImage = transfer.Short();
+    // The image is held once, by the transfer, until it is over.
+    ImageBytes = transfer.TakeKept();
+    return shortOfImage ? drReadError : drSuccess;
 }

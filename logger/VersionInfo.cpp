@@ -11,6 +11,12 @@ TVersionInfo::TVersionInfo(QObject* owner, const QString& executablePath) : QObj
     m_fileVersion = verinfo::ReadFileVersion(path);
 }
 
+QLabel* TVersionInfo::FileVersionLabel() const
+{
+    // qobject_cast asks the object itself: a label half way through destruction gives null.
+    return qobject_cast<QLabel*>(m_label.data());
+}
+
 void TVersionInfo::SetFileVersionLabel(QLabel* value)
 {
     if (m_label) disconnect(m_label, nullptr, this, nullptr);
@@ -23,7 +29,7 @@ void TVersionInfo::SetFileVersionLabel(QLabel* value)
 
 void TVersionInfo::Loaded()
 {
-    if (m_label) m_label->setText(m_fileVersion);
+    if (QLabel* label = FileVersionLabel()) label->setText(m_fileVersion);
 }
 
 void TVersionInfo::Notification(QObject* component)

@@ -15,7 +15,7 @@ public:
     explicit TVersionInfo(QObject* owner = nullptr, const QString& executablePath = QString());
     ~TVersionInfo() override = default;
 
-    QLabel* FileVersionLabel() const { return m_label; }
+    QLabel* FileVersionLabel() const;
     void SetFileVersionLabel(QLabel* value);
     // Called once the owning form is complete.
     void Loaded();
@@ -29,6 +29,8 @@ private:
     void Notification(QObject* component);
 
     QString m_fileVersion;
-    QPointer<QLabel> m_label;
+    // Held as a plain QObject: the label's destroyed signal comes from ~QWidget, when the
+    // object is no QLabel any more, and a QPointer<QLabel> would cast it to one.
+    QPointer<QObject> m_label;
     bool m_designing = false;
 };

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds the core library and its tests with AddressSanitizer and UBSan and runs them.
+# Builds the whole project (programs, simulator and every test) with AddressSanitizer and
+# UBSan into build-asan/ and runs all tests there: unit, widget and end-to-end tests, the
+# widgets on the offscreen platform. Any finding stops the test that made it, so it fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON >/dev/null
-cmake --build build-asan -j"$(nproc)" --target core_tests
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== core tests under ASan/UBSan"
-build-asan/tests/core_tests --gtest_brief=1
+WERROR=OFF
+[ "${CI:-}" = "true" ] && WERROR=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE=ON \
+  -DKORVANE_WERROR=$WERROR >/dev/null
+cmake --build build-asan -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0
+echo "== all tests under ASan/UBSan"
+ctest --test-dir build-asan --output-on-failure -j8 --timeout 300

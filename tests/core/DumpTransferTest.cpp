@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ImageBuilder.h"
+#include "core/DataSetStore.h"
 #include "core/DumpTransfer.h"
 
 namespace {
@@ -89,6 +90,33 @@ TEST(DumpTransfer, ExtraBytesAfterAPacketAreDroppedAndMoreThanExpectedIsKept) {
     EXPECT_EQ(line.t.Received(), 20 * 64);
     EXPECT_EQ(line.t.ExpectedSize(), 1024);
     EXPECT_FALSE(line.t.Short());
+}
+
+TEST(DumpTransfer, ALoggerThatNeverStopsSendingEndsAtTheLargestImageADirectoryDescribes) {
+    // The largest expected size: a last entry ending at 0xFFFFFF.
+    std::vector<uint8_t> dir(DumpTransfer::DirectoryBytes, 0);
+    for (int i = 0; i < 3; ++i) dir[16 + 12 + i] = 0xFF;
+    ASSERT_EQ(ExpectedImageSize(dir), DumpTransfer::MaxImageBytes);
+    ASSERT_EQ(DumpTransfer::MaxImageBytes, 1 << 24);
+
+    for (const auto& image : {ThreeSetImage(), dir}) {
+        Line line;
+        auto p = Packet(image, 0);
+        const int packets = DumpTransfer::MaxImageBytes / DumpTransfer::DataSize;
+        for (int b = 0; b < packets; ++b) {
+            if (b < 4) p = Packet(image, size_t(b));
+            line.now += 1;
+            ASSERT_EQ(line.t.Poll(DumpTransfer::PacketSize, line.now), DumpTransfer::Action::Read) << b;
+            ASSERT_EQ(line.t.Take(p, line.now).reply, 'y') << b;
+        }
+        EXPECT_EQ(line.t.Poll(DumpTransfer::PacketSize, line.now + 1), DumpTransfer::Action::Ended);
+        EXPECT_EQ(line.t.EndReason(), DumpTransfer::End::Full);
+        EXPECT_EQ(line.t.Received(), DumpTransfer::MaxImageBytes);
+        EXPECT_FALSE(line.t.Short());
+        // A packet offered anyway is neither kept nor answered.
+        EXPECT_EQ(line.t.Take(p, line.now + 2).reply, 0);
+        EXPECT_EQ(line.t.Received(), DumpTransfer::MaxImageBytes);
+    }
 }
 
 TEST(DumpTransfer, PartialPacketIsDroppedOnlyAfterOneAndAHalfSeconds) {

@@ -116,7 +116,9 @@ namespace {
 // after a few seconds the dialog is rejected so that a fault fails the test instead of hanging.
 void answerDialog(std::function<void(QFileDialog*)> answer)
 {
-    auto* timer = new QTimer;
+    // Owned by the application: the last answer's timer may still be waiting for its next
+    // tick when the test ends.
+    auto* timer = new QTimer(qApp);
     timer->setInterval(20);
     auto target = std::make_shared<QPointer<QFileDialog>>();
     auto ticks = std::make_shared<int>(0);

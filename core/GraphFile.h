@@ -1,0 +1,16 @@
+// The graph file (*.ghf and the chart style template): a 4-byte little-endian length, then
+// the chart's state block of that length.
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <optional>
+
+namespace graphfile {
+
+// Reads the length and the block from the device's current position; nothing when the
+// length cannot be read or the device holds fewer bytes than it names (a "Stream read
+// error"). A length beyond the device is refused before anything is allocated for it.
+std::optional<QByteArray> ReadStateBlock(QIODevice& in);
+
+}  // namespace graphfile
