@@ -14,12 +14,15 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "FlowLayout.h"
 #include "UMain.h"
 #include "platform/Chart.h"
 #include "platform/StringGrid.h"
@@ -104,12 +107,17 @@ int FittedWidth(const QWidget& grid, int designWidth, const QString& sample)
     return std::max(designWidth, QFontMetrics(grid.font()).horizontalAdvance(sample) + 10);
 }
 
-QLineEdit* StatEdit(QWidget* parent, int width, const QString& text = {}, const QColor& color = Qt::black)
+// The widest moment the fields show: two-digit month, day and hour in every locale.
+TDateTime WideMoment() { return conv::EncodeDateTime(2028, 12, 28, 20, 58, 58); }
+
+// An edit as wide as designed, or as wide as the longest text it shows in this font and locale.
+QLineEdit* StatEdit(QWidget* parent, int width, const QString& sample, const QString& text = {},
+                    const QColor& color = Qt::black)
 {
     auto* e = new QLineEdit(text, parent);
     e->setReadOnly(true);   // the edits sit on disabled panels: shown, never typed into
     e->setFocusPolicy(Qt::NoFocus);
-    e->setFixedWidth(S(width));
+    e->setFixedWidth(std::max(S(width), e->fontMetrics().horizontalAdvance(sample) + 12));
     QPalette p = e->palette();
     p.setColor(QPalette::Text, color);
     e->setPalette(p);
@@ -123,6 +131,21 @@ QLabel* ColoredLabel(const QString& text, QWidget* parent, const QColor& color =
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
     return l;
+}
+
+// Widgets kept side by side as one unit: a caption with its field(s), which wrap together.
+QWidget* Group(QWidget* parent, std::initializer_list<QWidget*> parts, int spacing = 4)
+{
+    auto* g = new QWidget(parent);
+    auto* h = new QHBoxLayout(g);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    for (QWidget* w : parts) {
+        w->setParent(g);
+        h->addWidget(w);
+    }
+    g->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return g;
 }
 
 QWidget* Divider(int width, QWidget* parent)
@@ -347,15 +370,13 @@ QWidget* TfrmGraph::BuildStatisticStrip()
 {
     auto* strip = new QWidget(pnlGraph);
     strip->setObjectName(QStringLiteral("pnlGraphStatistic"));
-    strip->setFixedHeight(S(39));
-    auto* h = new QHBoxLayout(strip);
-    h->setContentsMargins(6, 2, 6, 2);
-    h->setSpacing(6);
-    h->addWidget(new QLabel(QStringLiteral("Start Time"), strip));
-    txtStartTime = StatEdit(strip, 155);
-    h->addWidget(txtStartTime);
-    h->addSpacing(8);
-    h->addWidget(new QLabel(QStringLiteral("Sampling Rate"), strip));
+    // Designed as one row of 39 pixels; a narrow window wraps the groups onto more rows.
+    strip->setMinimumHeight(S(39));
+    auto* flow = new FlowLayout(strip, 14, 4);
+    flow->setContentsMargins(6, 6, 6, 4);
+    const QString wideTime = conv::DateTimeToStr(WideMoment());
+    txtStartTime = StatEdit(strip, 155, wideTime);
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Start Time"), strip), txtStartTime}));
     txtSamplingRate = new QComboBox(strip);
     txtSamplingRate->setEditable(true);
     txtSamplingRate->addItems({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:05"),
@@ -368,20 +389,19 @@ QWidget* TfrmGraph::BuildStatisticStrip()
     // Its panel is disabled: shown as it is, never opened or typed into.
     txtSamplingRate->setAttribute(Qt::WA_TransparentForMouseEvents);
     txtSamplingRate->setFocusPolicy(Qt::NoFocus);
-    txtSamplingRate->setFixedWidth(S(56) + 14);   // room for the text beside the arrow
+    // Room for the text beside the arrow.
+    const int arrow = txtSamplingRate->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14;
+    txtSamplingRate->setFixedWidth(
+        std::max(S(56) + 14, txtSamplingRate->fontMetrics().horizontalAdvance(QStringLiteral("60:00")) + arrow));
     txtSamplingRate->setToolTip(QStringLiteral("Click Start Recording Real Time Data button to change sampling rate !"));
-    h->addWidget(txtSamplingRate);
-    h->addWidget(new QLabel(QStringLiteral("mm:ss"), strip));
-    h->addSpacing(8);
-    h->addWidget(new QLabel(QStringLiteral("Data No."), strip));
-    txtDataNo = StatEdit(strip, 58, QStringLiteral("0"));
-    h->addWidget(txtDataNo);
-    h->addSpacing(8);
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Sampling Rate"), strip), txtSamplingRate,
+                                  new QLabel(QStringLiteral("mm:ss"), strip)}));
+    txtDataNo = StatEdit(strip, 58, QStringLiteral("99999999"), QStringLiteral("0"));
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Data No."), strip), txtDataNo}));
     chkTextList = new QCheckBox(QStringLiteral("Text List"), strip);
     chkTextList->setChecked(true);
     connect(chkTextList, &QCheckBox::clicked, this, [this] { chkTextListClick(); });
-    h->addWidget(chkTextList);
-    h->addStretch(1);
+    flow->addWidget(chkTextList);
     return strip;
 }
 
@@ -400,63 +420,67 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
     v->addWidget(TabControl1);
 
-    auto* page = new QFrame(panel);
-    page->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* g = new QGridLayout(page);
-    g->setContentsMargins(10, 8, 10, 8);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(6);
+    // The page scrolls when a short window cannot hold its rows; in a narrow one the groups
+    // of a row wrap, so no field ever lies on another.
+    auto* scroller = new QScrollArea(panel);
+    scroller->setObjectName(QStringLiteral("StatisticScroller"));
+    scroller->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget(scroller);
+    page->setObjectName(QStringLiteral("StatisticPage"));
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(10, 6, 10, 6);
+    rows->setSpacing(4);
     const QColor blue(0, 0, 255), green(0, 128, 0);
-
-    auto* row0 = new QHBoxLayout;
-    row0->addWidget(new QLabel(QStringLiteral("T1 MAX "), page));
-    txtT1Max = StatEdit(page, 192);
-    row0->addWidget(txtT1Max);
-    row0->addSpacing(10);
-    row0->addWidget(new QLabel(QStringLiteral("MIN"), page));
-    txtT1Min = StatEdit(page, 194);
-    row0->addWidget(txtT1Min);
-    row0->addSpacing(10);
-    row0->addWidget(new QLabel(QStringLiteral("AVG"), page));
-    txtT1Avg = StatEdit(page, 88, QStringLiteral("***.* "));
-    row0->addWidget(txtT1Avg);
-    row0->addStretch(1);
-    g->addLayout(row0, 0, 0, 1, 8);
-
+    const QString wideTime = conv::DateTimeToStr(WideMoment());
+    const QString wideValue = ValueText(-9999.9);
+    const QString wideAt = wideValue + QStringLiteral("@") + wideTime;
+    auto label = [page](const QString& text, const QColor& color = Qt::black) { return ColoredLabel(text, page, color); };
     auto at = [page] { return new QLabel(QStringLiteral("@"), page); };
-    lblCursorA = ColoredLabel(QStringLiteral("Cursor A"), page, blue);
-    txtCursorA = StatEdit(page, 48, {}, blue);
-    txtCursorATime = StatEdit(page, 185, {}, blue);
-    lblCursorB = ColoredLabel(QStringLiteral("Cursor B"), page, green);
-    txtCursorB = StatEdit(page, 44, {}, green);
-    txtCursorBTime = StatEdit(page, 184, {}, green);
-    g->addWidget(lblCursorA, 1, 0);
-    g->addWidget(txtCursorA, 1, 1);
-    g->addWidget(at(), 1, 2);
-    g->addWidget(txtCursorATime, 1, 3);
-    g->addWidget(lblCursorB, 1, 4);
-    g->addWidget(txtCursorB, 1, 5);
-    g->addWidget(at(), 1, 6);
-    g->addWidget(txtCursorBTime, 1, 7);
+    auto flowRow = [&](std::initializer_list<QWidget*> groups) {
+        auto* flow = new FlowLayout(nullptr, 16, 4);
+        for (QWidget* g : groups)
+            flow->addWidget(g);
+        rows->addLayout(flow);
+    };
 
-    txtMaxAB = StatEdit(page, 48);
-    txtMaxABTime = StatEdit(page, 185);
-    txtMinAB = StatEdit(page, 48);
-    txtMinABTime = StatEdit(page, 185);
-    txtAvgAB = StatEdit(page, 48);
-    g->addWidget(new QLabel(QStringLiteral("Max.Between A and B"), page), 2, 0);
-    g->addWidget(txtMaxAB, 2, 1);
-    g->addWidget(at(), 2, 2);
-    g->addWidget(txtMaxABTime, 2, 3);
-    g->addWidget(new QLabel(QStringLiteral("Min.Between A and B"), page), 3, 0);
-    g->addWidget(txtMinAB, 3, 1);
-    g->addWidget(at(), 3, 2);
-    g->addWidget(txtMinABTime, 3, 3);
-    g->addWidget(new QLabel(QStringLiteral("Avg Between A and B"), page), 4, 0);
-    g->addWidget(txtAvgAB, 4, 1);
-    g->setColumnStretch(8, 1);
-    g->setRowStretch(5, 1);
-    v->addWidget(page, 1);
+    txtT1Max = StatEdit(page, 192, wideAt);
+    txtT1Min = StatEdit(page, 194, wideAt);
+    txtT1Avg = StatEdit(page, 88, AverageText(-2999.999), QStringLiteral("***.* "));
+    flowRow({Group(page, {label(QStringLiteral("T1 MAX ")), txtT1Max}), Group(page, {label(QStringLiteral("MIN")), txtT1Min}),
+             Group(page, {label(QStringLiteral("AVG")), txtT1Avg})});
+
+    // The captions of the first column share one width, so the fields below line up.
+    lblCursorA = label(QStringLiteral("Cursor A"), blue);
+    QLabel* lblMax = label(QStringLiteral("Max.Between A and B"));
+    QLabel* lblMin = label(QStringLiteral("Min.Between A and B"));
+    QLabel* lblAvg = label(QStringLiteral("Avg Between A and B"));
+    int captionWidth = 0;
+    for (QLabel* l : {lblCursorA, lblMax, lblMin, lblAvg})
+        captionWidth = std::max(captionWidth, l->sizeHint().width());
+    for (QLabel* l : {lblCursorA, lblMax, lblMin, lblAvg})
+        l->setFixedWidth(captionWidth);
+
+    txtCursorA = StatEdit(page, 48, wideValue, {}, blue);
+    txtCursorATime = StatEdit(page, 185, wideTime, {}, blue);
+    lblCursorB = label(QStringLiteral("Cursor B"), green);
+    txtCursorB = StatEdit(page, 44, wideValue, {}, green);
+    txtCursorBTime = StatEdit(page, 184, wideTime, {}, green);
+    flowRow({Group(page, {lblCursorA, txtCursorA, at(), txtCursorATime}),
+             Group(page, {lblCursorB, txtCursorB, at(), txtCursorBTime})});
+
+    txtMaxAB = StatEdit(page, 48, wideValue);
+    txtMaxABTime = StatEdit(page, 185, wideTime);
+    txtMinAB = StatEdit(page, 48, wideValue);
+    txtMinABTime = StatEdit(page, 185, wideTime);
+    txtAvgAB = StatEdit(page, 48, wideValue);
+    flowRow({Group(page, {lblMax, txtMaxAB, at(), txtMaxABTime})});
+    flowRow({Group(page, {lblMin, txtMinAB, at(), txtMinABTime})});
+    flowRow({Group(page, {lblAvg, txtAvgAB})});
+    rows->addStretch(1);
+    scroller->setWidget(page);
+    v->addWidget(scroller, 1);
     return panel;
 }
 
@@ -466,7 +490,7 @@ void TfrmGraph::FormCreate()
                               QStringLiteral("Num."), QStringLiteral("Type"), QStringLiteral("Unit")};
     const int setWidths[] = {25, 60, 60, 65, 40, 40, 40};
     // Columns at least as wide as designed, and wide enough for what they show in this locale.
-    const TDateTime wide = conv::EncodeDateTime(2028, 12, 28, 20, 58, 58);
+    const TDateTime wide = WideMoment();
     const QString setSamples[] = {QStringLiteral("15"), conv::DateToStr(wide), conv::TimeToStr(wide),
                                   QStringLiteral("60:00"), QStringLiteral("99999"), QStringLiteral("RH/T"),
                                   QStringLiteral("\u00b0F")};

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -402,8 +403,29 @@ void TfrmMain::showEvent(QShowEvent* e)
     if (m_formShown)
         return;
     m_formShown = true;
+    // A window manager maximises within moments; without one the window would stay at its
+    // designed size with the graph window running past its edge.
+    QTimer::singleShot(400, this, [this] { HonourMaximised(); });
     // Run the start-up once the window is on the screen, so that it paints during the search.
     QTimer::singleShot(0, this, [this] { Run(&TfrmMain::FormShow); });
+}
+
+void TfrmMain::HonourMaximised()
+{
+    if (!isMaximized() || !screen())
+        return;
+    const QRect avail = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    // A frame at least as large as the available area (less a border's slack) was maximised.
+    if (frame.width() >= avail.width() - 16 && frame.height() >= avail.height() - 16)
+        return;
+    setGeometry(avail);
+}
+
+int TfrmMain::FormClientHeight() const
+{
+    const QWidget* menu = menuWidget();
+    return height() - (menu && menu->isVisible() ? menu->height() : 0);
 }
 
 void TfrmMain::FormShow()
@@ -423,6 +445,7 @@ void TfrmMain::FormShow()
     StartLiveLink();
 
     MainTimer->start();
+    HonourMaximised();
 
     if (frmAbout) {
         frmAbout->Label4->clear();
@@ -516,9 +539,9 @@ void TfrmMain::Cascade1Click()
 
 void TfrmMain::Tile1Click()
 {
-    // Qt's own tiler grows the main window until every tile has its child's minimum size when
-    // the area has no scroll bars, far beyond the screen with a few graph windows. Here the
-    // tiles share the visible area, and a child that needs more overlaps its neighbour.
+    // Horizontal tiling: every window spans the whole width of the client area, one below the
+    // other. Qt's own tiler arranges a grid and, with the area's scroll bars off, grows the main
+    // window until each tile has its child's minimum size; here the tiles share the visible area.
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : MdiArea->subWindowList())
         if (sub->isVisible() && !sub->isMinimized())
@@ -527,28 +550,14 @@ void TfrmMain::Tile1Click()
     if (n == 0)
         return;
     const QRect area = MdiArea->viewport()->rect();
-    const int cols = std::max(int(std::ceil(std::sqrt(double(n)))), 1);
-    const int rows = (n + cols - 1) / cols;
-    // The first columns of the top row take two rows when the last row is short.
-    const int tall = (n % cols) ? cols - n % cols : 0;
-    const int dx = area.width() / cols;
-    const int dy = area.height() / rows;
-    int i = 0;
-    for (int row = 0; row < rows && i < n; ++row)
-        for (int col = 0; col < cols && i < n; ++col) {
-            if (row == 1 && col < tall)
-                continue;
-            const int left = col * dx;
-            const int top = row * dy;
-            const int right = col == cols - 1 ? area.width() : left + dx;
-            const int bottom = (row == rows - 1 || (row == 0 && col < tall && rows == 2)) ? area.height()
-                               : (row == 0 && col < tall)                                 ? top + 2 * dy
-                                                                                          : top + dy;
-            QMdiSubWindow* sub = windows[i++];
-            if (sub->isMaximized())
-                sub->showNormal();
-            sub->setGeometry(QRect(left, top, right - left, bottom - top));
-        }
+    for (int i = 0; i < n; ++i) {
+        const int top = area.height() * i / n;
+        const int bottom = area.height() * (i + 1) / n;
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        sub->setGeometry(QRect(0, top, area.width(), bottom - top));
+    }
 }
 
 void TfrmMain::Exit1Click()
