@@ -56,7 +56,8 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     Label3->setStyleSheet(QStringLiteral("color: blue"));
     Label3->move(59, 20);
     Label3->adjustSize();
-    Label3->resize(qMax(170, Label3->width()), 26);
+    // The substitute of the designed font is taller: the name keeps its descenders.
+    Label3->resize(qMax(170, Label3->width()), qMax(26, Label3->fontMetrics().height()));
 
     Label4 = new StatusLine(this);
     Label4->setObjectName(QStringLiteral("Label4"));

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,31 @@ TfrmGraph* frmGraph = nullptr;
 void InitializeGraphGlobals() {}
 
 namespace {
+
+// A panel of a designed height that gives way, down to what its content needs, when the window
+// is too short for it (a tiled window), instead of being laid over its neighbours.
+class TShrinkPanel : public QWidget {
+public:
+    TShrinkPanel(int designedHeight, QWidget* parent) : QWidget(parent), m_height(designedHeight)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    void SetDesignedHeight(int h)
+    {
+        m_height = h;
+        updateGeometry();
+    }
+    int DesignedHeight() const { return m_height; }
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), m_height); }
+    QSize minimumSizeHint() const override
+    {
+        const QSize m = QWidget::minimumSizeHint();
+        return QSize(m.width(), std::min(std::max(m.height(), 0), m_height));
+    }
+
+private:
+    int m_height;
+};
 
 // A bar that resizes the control beside it when dragged, like the class library's splitter:
 // `target` is the control above (or left of) the bar, or below it when `after` is set.
@@ -67,7 +93,9 @@ protected:
         const QPoint d = e->globalPosition().toPoint() - m_start;
         int size = m_size + (after ? -1 : 1) * (m_o == Qt::Vertical ? d.y() : d.x());
         size = std::max(20, size);
-        if (m_o == Qt::Vertical)
+        if (auto* panel = dynamic_cast<TShrinkPanel*>(target))
+            panel->SetDesignedHeight(size);
+        else if (m_o == Qt::Vertical)
             target->setFixedHeight(size);
         else
             target->setFixedWidth(size);
@@ -102,22 +130,27 @@ int S(int designPixels)
     return int(designPixels * scale + 0.5);
 }
 
-int FittedWidth(const QWidget& grid, int designWidth, const QString& sample)
+// A column as wide as designed, or as wide as its title and the longest text it shows.
+int FittedWidth(const TStringGrid& grid, int designWidth, const QString& sample, const QString& title)
 {
-    return std::max(designWidth, QFontMetrics(grid.font()).horizontalAdvance(sample) + 10);
+    const int cell = QFontMetrics(grid.font()).horizontalAdvance(sample) + 10;
+    const int head = grid.horizontalHeader()->fontMetrics().horizontalAdvance(title) + 12;
+    return std::max({designWidth, cell, head});
 }
 
 // The widest moment the fields show: two-digit month, day and hour in every locale.
 TDateTime WideMoment() { return conv::EncodeDateTime(2028, 12, 28, 20, 58, 58); }
 
-// An edit as wide as designed, or as wide as the longest text it shows in this font and locale.
+// An edit as wide as designed, or as wide as the longest text it shows in this font and
+// locale. Its width follows the text, not the form's scale: scaled design widths would push
+// the cursor fields of one row past the panel's edge.
 QLineEdit* StatEdit(QWidget* parent, int width, const QString& sample, const QString& text = {},
                     const QColor& color = Qt::black)
 {
     auto* e = new QLineEdit(text, parent);
     e->setReadOnly(true);   // the edits sit on disabled panels: shown, never typed into
     e->setFocusPolicy(Qt::NoFocus);
-    e->setFixedWidth(std::max(S(width), e->fontMetrics().horizontalAdvance(sample) + 12));
+    e->setFixedWidth(std::max(width, e->fontMetrics().horizontalAdvance(sample) + 12));
     QPalette p = e->palette();
     p.setColor(QPalette::Text, color);
     e->setPalette(p);
@@ -199,20 +232,25 @@ void TfrmGraph::BuildForm()
     StaticText1->setFont(headFont);
     StaticText1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     left->addWidget(StaticText1);
-    Grid2 = new TStringGrid(pnlDataSets);
+    auto* grid2Panel = new TShrinkPanel(S(235), pnlDataSets);
+    auto* grid2Layout = new QVBoxLayout(grid2Panel);
+    grid2Layout->setContentsMargins(0, 0, 0, 0);
+    Grid2 = new TStringGrid(grid2Panel);
     Grid2->setObjectName(QStringLiteral("Grid2"));
     Grid2->SetColCount(7);
     Grid2->SetRowCount(2);
-    Grid2->setFixedHeight(S(235));
+    // However short the window, the list keeps its header and one row.
+    Grid2->setMinimumHeight(S(44));
+    grid2Layout->addWidget(Grid2);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(15);
     Grid2->setFont(arial);
     Grid2->setCursor(Qt::PointingHandCursor);
     Grid2->OnClick = [this] { Grid2Click(); };
-    left->addWidget(Grid2);
+    left->addWidget(grid2Panel);
     auto* split3 = new TSplitter(Qt::Vertical, 4, pnlDataSets);
     split3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    split3->target = Grid2;
+    split3->target = grid2Panel;
     Splitter3 = split3;
     left->addWidget(Splitter3);
 
@@ -233,12 +271,12 @@ void TfrmGraph::BuildForm()
     Grid3->SetDefaultColWidth(S(48));
     Grid3->SetDefaultRowHeight(S(16));
     Grid3->OnClick = [this] { Grid3Click(); };
+    Grid3->setMinimumHeight(S(44));
     list->addWidget(Grid3, 1);
     auto* split4 = new TSplitter(Qt::Vertical, 3, pnlDataList);
     Splitter4 = split4;
     list->addWidget(Splitter4);
-    Panel11 = new QWidget(pnlDataList);
-    Panel11->setFixedHeight(S(149));
+    Panel11 = new TShrinkPanel(S(149), pnlDataList);
     split4->target = Panel11;
     split4->after = true;
     list->addWidget(Panel11);
@@ -359,7 +397,6 @@ void TfrmGraph::BuildForm()
 
     right->addWidget(pnlGraph, 1);
     pnlStatistic = BuildStatisticTabs();
-    pnlStatistic->setFixedHeight(S(179));
     split1->target = pnlStatistic;
     split1->after = true;
     right->addWidget(pnlStatistic);
@@ -407,7 +444,7 @@ QWidget* TfrmGraph::BuildStatisticStrip()
 
 QWidget* TfrmGraph::BuildStatisticTabs()
 {
-    auto* panel = new QWidget(pnlRight);
+    auto* panel = new TShrinkPanel(S(179), pnlRight);
     panel->setObjectName(QStringLiteral("pnlStatistic"));
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(2, 2, 2, 2);
@@ -430,8 +467,8 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     auto* page = new QWidget(scroller);
     page->setObjectName(QStringLiteral("StatisticPage"));
     auto* rows = new QVBoxLayout(page);
-    rows->setContentsMargins(10, 6, 10, 6);
-    rows->setSpacing(4);
+    rows->setContentsMargins(8, 4, 8, 4);
+    rows->setSpacing(2);
     const QColor blue(0, 0, 255), green(0, 128, 0);
     const QString wideTime = conv::DateTimeToStr(WideMoment());
     const QString wideValue = ValueText(-9999.9);
@@ -439,7 +476,7 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     auto label = [page](const QString& text, const QColor& color = Qt::black) { return ColoredLabel(text, page, color); };
     auto at = [page] { return new QLabel(QStringLiteral("@"), page); };
     auto flowRow = [&](std::initializer_list<QWidget*> groups) {
-        auto* flow = new FlowLayout(nullptr, 16, 4);
+        auto* flow = new FlowLayout(nullptr, 16, 2);
         for (QWidget* g : groups)
             flow->addWidget(g);
         rows->addLayout(flow);
@@ -451,15 +488,15 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     flowRow({Group(page, {label(QStringLiteral("T1 MAX ")), txtT1Max}), Group(page, {label(QStringLiteral("MIN")), txtT1Min}),
              Group(page, {label(QStringLiteral("AVG")), txtT1Avg})});
 
-    // The captions of the first column share one width, so the fields below line up.
+    // The captions of the rows between A and B share one width, so their fields line up.
     lblCursorA = label(QStringLiteral("Cursor A"), blue);
     QLabel* lblMax = label(QStringLiteral("Max.Between A and B"));
     QLabel* lblMin = label(QStringLiteral("Min.Between A and B"));
     QLabel* lblAvg = label(QStringLiteral("Avg Between A and B"));
     int captionWidth = 0;
-    for (QLabel* l : {lblCursorA, lblMax, lblMin, lblAvg})
+    for (QLabel* l : {lblMax, lblMin, lblAvg})
         captionWidth = std::max(captionWidth, l->sizeHint().width());
-    for (QLabel* l : {lblCursorA, lblMax, lblMin, lblAvg})
+    for (QLabel* l : {lblMax, lblMin, lblAvg})
         l->setFixedWidth(captionWidth);
 
     txtCursorA = StatEdit(page, 48, wideValue, {}, blue);
@@ -496,7 +533,7 @@ void TfrmGraph::FormCreate()
                                   QStringLiteral("\u00b0F")};
     for (int c = 0; c < 7; ++c) {
         Grid2->SetCells(c, 0, sets[c]);
-        Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c]));
+        Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c], sets[c]));
     }
     Grid3->SetCells(0, 0, QStringLiteral("No"));
     Grid3->SetCells(1, 0, QStringLiteral("DATE"));
@@ -509,7 +546,7 @@ void TfrmGraph::FormCreate()
                                     QStringLiteral("HUMIDITY"), QStringLiteral("-999.9")};
     int listWidth = 0;
     for (int c = 0; c < 5; ++c) {
-        Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c]));
+        Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c], Grid3->Cells(c, 0)));
         listWidth += Grid3->ColWidths(c);
     }
     // The left panel shows the whole point list beside its scroll bar.

@@ -21,6 +21,8 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -322,16 +324,46 @@ void TfrmMain::BuildToolbar()
                       QStringLiteral("setup"), &TfrmMain::btnSetupClick);
     btnHelp = button(QStringLiteral("btnHelp"), 332, 35, {}, QStringLiteral("Help"), QStringLiteral("help"), &TfrmMain::Contents1Click);
 
+    // A caption that is wider in this font than in the design's widens its button, and the
+    // controls after it move along, keeping the designed gaps.
+    int shift = 0;
+    for (QToolButton* b : {btnOpen, btnSave, btnPrint, btnDataLogger, btnSetup, btnHelp}) {
+        b->move(b->x() + shift, b->y());
+        int want = b->width();
+        if (!b->text().isEmpty())
+            want = std::max({want, b->sizeHint().width(),
+                             b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() + 12});
+        shift += want - b->width();
+        b->resize(want, b->height());
+    }
+
     ComboBoxDeviceName = new QComboBox(Panel1);
     ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
     ComboBoxDeviceName->setEditable(true);
     ComboBoxDeviceName->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxDeviceName->setGeometry(404, 5, 129, 26);
+    ComboBoxDeviceName->setGeometry(404 + shift, 5, 129, 26);
+    Panel1->setMinimumWidth(std::max(540, ComboBoxDeviceName->geometry().right() + 8));
     ComboBoxDeviceName->setEditText(QStringLiteral("ComPort"));
     // Only the user's choices and typing count as a change, not the program's own selections.
     connect(ComboBoxDeviceName, &QComboBox::activated, this, [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
     connect(ComboBoxDeviceName->lineEdit(), &QLineEdit::textEdited, this,
             [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
+    // Port names are longer here than the design's "COM1" (/dev/ttyUSB0, links in the folder of
+    // virtual ports): the list grows to show the whole name.
+    connect(ComboBoxDeviceName, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(ComboBoxDeviceName);
+        opt.editable = true;
+        const QRect field = ComboBoxDeviceName->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                                        QStyle::SC_ComboBoxEditField, ComboBoxDeviceName);
+        const int chrome = ComboBoxDeviceName->width() - field.width();
+        const int want = ComboBoxDeviceName->fontMetrics().horizontalAdvance(text) + chrome + 8;
+        const int width = std::clamp(want, 129, 480);
+        if (width != ComboBoxDeviceName->width()) {
+            ComboBoxDeviceName->resize(width, ComboBoxDeviceName->height());
+            Panel1->setMinimumWidth(std::max(540, ComboBoxDeviceName->geometry().right() + 8));
+        }
+    });
 
     bar->addWidget(Panel1);
     addToolBar(Qt::TopToolBarArea, bar);
