@@ -20,7 +20,7 @@ int FlowLayout::count() const { return int(m_items.size()); }
 QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < m_items.size() ? m_items[index] : nullptr; }
 QLayoutItem* FlowLayout::takeAt(int index) { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
 Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
-bool FlowLayout::hasHeightForWidth() const { return true; }
+bool FlowLayout::hasHeightForWidth() const { return m_hfw; }
 int FlowLayout::heightForWidth(int width) const { return DoLayout(QRect(0, 0, width, 0), false); }
 
 QSize FlowLayout::minimumSize() const
@@ -31,7 +31,10 @@ QSize FlowLayout::minimumSize() const
         if (!item->isEmpty())
             size = size.expandedTo(item->minimumSize().expandedTo(item->sizeHint()));
     const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right(), m.top() + m.bottom());
+    size += QSize(m.left() + m.right(), m.top() + m.bottom());
+    if (!m_hfw && m_lastHeight >= 0)
+        size.setHeight(m_lastHeight);
+    return size;
 }
 
 QSize FlowLayout::sizeHint() const
@@ -45,13 +48,22 @@ QSize FlowLayout::sizeHint() const
         h = std::max(h, item->sizeHint().height());
     }
     const QMargins m = contentsMargins();
+    if (!m_hfw && m_lastHeight >= 0)
+        h = m_lastHeight - m.top() - m.bottom();
     return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
 }
 
 void FlowLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    DoLayout(rect, true);
+    const int height = DoLayout(rect, true);
+    if (!m_hfw && height != m_lastHeight) {
+        // Another number of rows: the parent makes room (or takes it back) in its next pass.
+        m_lastHeight = height;
+        invalidate();
+        if (QWidget* w = parentWidget())
+            w->updateGeometry();
+    }
 }
 
 int FlowLayout::DoLayout(const QRect& rect, bool apply) const

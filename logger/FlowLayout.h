@@ -8,6 +8,11 @@
 class FlowLayout : public QLayout {
 public:
     explicit FlowLayout(QWidget* parent = nullptr, int hSpacing = 6, int vSpacing = 4);
+
+    // By default the height follows the width the layout is given (height for width). Layouts
+    // that add up their items' heights for width drop the items' minimum heights, so a flow
+    // among widgets with minimum heights reports the height of its last arrangement instead.
+    void SetHeightForWidth(bool on) { m_hfw = on; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -24,6 +29,8 @@ public:
 private:
     int DoLayout(const QRect& rect, bool apply) const;
     QList<QLayoutItem*> m_items;
+    bool m_hfw = true;
+    int m_lastHeight = -1;   // of the last arrangement, when not height for width
     int m_hSpace;
     int m_vSpace;
 };

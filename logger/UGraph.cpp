@@ -271,7 +271,8 @@ void TfrmGraph::BuildForm()
     Grid3->SetDefaultColWidth(S(48));
     Grid3->SetDefaultRowHeight(S(16));
     Grid3->OnClick = [this] { Grid3Click(); };
-    Grid3->setMinimumHeight(S(44));
+    // In a short window the set list gives way before the point list drops below a few rows.
+    Grid3->setMinimumHeight(S(100));
     list->addWidget(Grid3, 1);
     auto* split4 = new TSplitter(Qt::Vertical, 3, pnlDataList);
     Splitter4 = split4;
@@ -383,6 +384,10 @@ void TfrmGraph::BuildForm()
     PESGraph1->OnZoomIn = [this] { PESGraph1ZoomIn(); };
     PESGraph1->OnCustomizeDlg = [this] { PESGraph1CustomizeDlg(); };
     PESGraph1->installEventFilter(this);
+    // The chart takes what the strips leave; in a short window it gives way first, but stops
+    // where its time texts and legend would leave too flat a graph, and the statistics scroll.
+    PESGraph1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    PESGraph1->setMinimumHeight(S(170));
     graph->addWidget(PESGraph1, 1);
 
     auto* split1 = new TSplitter(Qt::Vertical, 2, pnlGraph);
@@ -410,6 +415,7 @@ QWidget* TfrmGraph::BuildStatisticStrip()
     // Designed as one row of 39 pixels; a narrow window wraps the groups onto more rows.
     strip->setMinimumHeight(S(39));
     auto* flow = new FlowLayout(strip, 14, 4);
+    flow->SetHeightForWidth(false);
     flow->setContentsMargins(6, 6, 6, 4);
     const QString wideTime = conv::DateTimeToStr(WideMoment());
     txtStartTime = StatEdit(strip, 155, wideTime);

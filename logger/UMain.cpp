@@ -581,14 +581,16 @@ void TfrmMain::Tile1Click()
     const int n = int(windows.size());
     if (n == 0)
         return;
+    // A window that cannot be that short keeps the height it needs and lies over the next one,
+    // rather than having its controls squeezed over each other.
     const QRect area = MdiArea->viewport()->rect();
     for (int i = 0; i < n; ++i) {
-        const int top = area.height() * i / n;
-        const int bottom = area.height() * (i + 1) / n;
         QMdiSubWindow* sub = windows[i];
         if (sub->isMaximized())
             sub->showNormal();
-        sub->setGeometry(QRect(0, top, area.width(), bottom - top));
+        const int height = std::max(area.height() * (i + 1) / n - area.height() * i / n, sub->minimumSizeHint().height());
+        const int top = std::max(0, std::min(area.height() * i / n, area.height() - height));
+        sub->setGeometry(QRect(0, top, area.width(), height));
     }
 }
 

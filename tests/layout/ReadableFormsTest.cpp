@@ -227,12 +227,13 @@ QStringList Problems(const QWidget* top)
             continue;
         bool scrolls = false;
         const QRect r = VisiblePart(w, root, scrolls);
-        if (!scrolls && r != QRect(w->mapTo(root, QPoint(0, 0)), w->size()) && !r.isEmpty() &&
-            !qobject_cast<const QMdiSubWindow*>(root))
-            out << QStringLiteral("%1 is cut off by its panel (%2 of %3 px wide shown)")
+        if (!scrolls && r != QRect(w->mapTo(root, QPoint(0, 0)), w->size()) && !r.isEmpty())
+            out << QStringLiteral("%1 is cut off by its panel (%2 x %3 of %4 x %5 px shown)")
                        .arg(Describe(w))
                        .arg(r.width())
-                       .arg(w->width());
+                       .arg(r.height())
+                       .arg(w->width())
+                       .arg(w->height());
         if (r.isEmpty())
             continue;
         CheckText(w, out);
