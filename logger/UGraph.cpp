@@ -305,23 +305,33 @@ void TfrmGraph::BuildForm()
     graph->setContentsMargins(0, 0, 0, 0);
     graph->setSpacing(0);
 
-    ToolBar1 = new QToolBar(pnlGraph);
-    ToolBar1->setFixedHeight(S(29));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid palette(mid); }"));
-    auto toolButton = [this](const QString& hint, int glyph, bool down) {
+    // One row of 29 pixels as designed; a window too narrow for it (tiled, a small screen) wraps
+    // the rest onto a second row rather than hiding Range, Split and Auto Scale.
+    auto* bar = new QFrame(pnlGraph);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setFrameStyle(QFrame::Box | QFrame::Plain);
+    bar->setLineWidth(1);
+    bar->setForegroundRole(QPalette::Mid);
+    bar->setMinimumHeight(S(29));
+    auto* barFlow = new FlowLayout(bar, 0, 2);
+    barFlow->SetHeightForWidth(false);
+    barFlow->setContentsMargins(2, 2, 2, 2);
+    ToolBar1 = bar;
+    auto add = [barFlow](QWidget* w) { barFlow->addWidget(w); };
+    auto toolButton = [this, add](const QString& hint, int glyph, bool down) {
         auto* b = new QToolButton(ToolBar1);
         b->setCheckable(true);
         b->setChecked(down);
         b->setToolTip(hint);
         b->setIcon(QIcon(ImageList1[size_t(glyph)]));
+        b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
+        add(b);
         return b;
     };
     ToolButton1 = toolButton(QStringLiteral("Toggle Statistic 1"), 0, true);
     ToolButton2 = toolButton(QStringLiteral("Toggle Statistic 2"), 1, true);
-    ToolBar1->addWidget(Divider(S(14), ToolBar1));
+    add(Divider(S(14), ToolBar1));
     ToolButton4 = toolButton(QStringLiteral("Normal Cursor"), 2, true);
     ToolButton5 = toolButton(QStringLiteral("Draw A Cross On Graph"), 3, false);
     ToolButton9 = toolButton(QStringLiteral("Text"), 6, false);
@@ -329,24 +339,25 @@ void TfrmGraph::BuildForm()
     cursorGroup->setExclusive(true);
     for (QToolButton* b : {ToolButton4, ToolButton5, ToolButton9})
         cursorGroup->addButton(b);
-    ToolBar1->addWidget(Divider(S(15), ToolBar1));
-    auto pushButton = [this](const QString& caption, int w) {
+    add(Divider(S(15), ToolBar1));
+    // Buttons as wide as designed, or as their caption needs in this font.
+    auto pushButton = [this, add](const QString& caption, int w) {
         auto* b = new QPushButton(caption, ToolBar1);
-        b->setFixedSize(S(w), S(22));
-        ToolBar1->addWidget(b);
+        b->setFixedSize(std::max(w, b->fontMetrics().horizontalAdvance(caption) + 16), S(22));
+        add(b);
         return b;
     };
     UndoZoom = pushButton(QStringLiteral("Undo Zoom"), 93);
     UndoZoom->setEnabled(false);
-    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    add(Divider(S(8), ToolBar1));
     Button1 = pushButton(QStringLiteral("Graph Option"), 101);
     Button1->setToolTip(QStringLiteral("Graph Customization"));
-    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    add(Divider(S(8), ToolBar1));
     Button2 = pushButton(QStringLiteral("Range"), 75);
     chkSplit = new QCheckBox(QStringLiteral("Split"), ToolBar1);
-    chkSplit->setFixedSize(S(66), S(22));
+    chkSplit->setFixedSize(std::max(66, chkSplit->sizeHint().width()), S(22));
     chkSplit->setChecked(true);
-    ToolBar1->addWidget(chkSplit);
+    add(chkSplit);
     BitBtn1 = pushButton(QStringLiteral("Auto Scale"), 75);
     graph->addWidget(ToolBar1);
 

@@ -100,7 +100,7 @@ public:
     QWidget* Splitter2 = nullptr;
     QWidget* pnlRight = nullptr;
     QWidget* pnlGraph = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr;   // the strip of tool buttons above the statistics
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton4 = nullptr;

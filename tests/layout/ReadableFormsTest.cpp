@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -417,5 +418,60 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
 
 INSTANTIATE_TEST_SUITE_P(Locales, ReadableForms, ::testing::ValuesIn(kLocales),
                          [](const ::testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A text file of four million lines makes a point list far taller than the coordinates of the
+// window system reach; scrolled anywhere, its rows stay inside the list, below the title.
+TEST_F(MainFixture, PointListOfMillionsOfRowsStaysBelowItsTitle)
+{
+    TfrmMain& w = MakeMain({});
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
+    TfrmGraph* g = LoggerGraph;
+    g->Grid3->SetRowCount(4000001);
+    g->Grid3->SetCellSource([](int col, int row) { return QStringLiteral("%1:%2").arg(col).arg(row); });
+    QTest::qWait(200);
+    for (int top : {1, 2000000, 3999990, 123457}) {
+        g->Grid3->SetTopRow(top);
+        QTest::qWait(100);
+        const QRect title(g->StaticText2->mapTo(g, QPoint(0, 0)), g->StaticText2->size());
+        const QImage inWindow = g->grab(title).toImage();
+        const QImage alone = g->StaticText2->grab().toImage();
+        EXPECT_EQ(inWindow, alone) << "top row " << top;
+        const QString shots = qEnvironmentVariable("KORVANE_SHOTS");
+        if (!shots.isEmpty())
+            w.screen()->grabWindow(0).save(QStringLiteral("%1/pointlist-%2.png").arg(shots).arg(top));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Starts maximised" holds with or without a window manager (the bare X server of xvfb-run),
+// and the "DataLogger" window then lies inside the main window, its toolbar end included.
+TEST_F(MainFixture, MainWindowTakesTheScreenAndHoldsTheGraphWindow)
+{
+    TfrmMain& w = MakeMain({});
+    w.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
+    QTest::qWait(600);
+    const QRect avail = w.screen()->availableGeometry();
+    EXPECT_GE(w.frameGeometry().width(), avail.width() - 16);
+    EXPECT_GE(w.frameGeometry().height(), avail.height() - 16);
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(LoggerGraph->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_LE(sub->geometry().right(), w.MdiArea->viewport()->width() - 1);
+    // The height follows the main window's client area below its menu bar.
+    EXPECT_EQ(sub->height(), w.height() - w.menuBar()->height() - 50);
+    const QRect autoScale(LoggerGraph->BitBtn1->mapTo(&w, QPoint(0, 0)), LoggerGraph->BitBtn1->size());
+    EXPECT_TRUE(LoggerGraph->BitBtn1->isVisible() && w.rect().contains(autoScale)) << "Auto Scale off the window";
+}
 
 }  // namespace
