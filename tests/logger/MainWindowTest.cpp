@@ -297,6 +297,11 @@ TEST_F(MainWindowTest, TilingSharesTheClientAreaAndKeepsTheMainWindowsSize)
         for (int i = 0; i < subs.size(); ++i) {
             EXPECT_FALSE(subs[i]->isMaximized());
             EXPECT_TRUE(area.contains(subs[i]->geometry().topLeft())) << i;
+            // Tiled horizontally: each window spans the area's width, one below the other.
+            EXPECT_EQ(subs[i]->x(), 0) << i;
+            EXPECT_EQ(subs[i]->width(), area.width()) << i;
+            if (i > 0 && c.minimum.isNull())
+                EXPECT_EQ(subs[i]->y(), subs[i - 1]->geometry().bottom() + 1) << i;
             covered += subs[i]->width() * subs[i]->height();
             for (int j = 0; j < i && c.minimum.isNull(); ++j)
                 EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " and " << j;
