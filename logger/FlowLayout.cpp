@@ -21,7 +21,10 @@ QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < 
 QLayoutItem* FlowLayout::takeAt(int index) { return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr; }
 Qt::Orientations FlowLayout::expandingDirections() const { return {}; }
 bool FlowLayout::hasHeightForWidth() const { return m_hfw; }
-int FlowLayout::heightForWidth(int width) const { return DoLayout(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const
+{
+    return std::max(DoLayout(QRect(0, 0, width, 0), false), m_minHeight);
+}
 
 QSize FlowLayout::minimumSize() const
 {
@@ -34,6 +37,7 @@ QSize FlowLayout::minimumSize() const
     size += QSize(m.left() + m.right(), m.top() + m.bottom());
     if (!m_hfw && m_lastHeight >= 0)
         size.setHeight(m_lastHeight);
+    size.setHeight(std::max(size.height(), m_minHeight));
     return size;
 }
 
@@ -50,7 +54,7 @@ QSize FlowLayout::sizeHint() const
     const QMargins m = contentsMargins();
     if (!m_hfw && m_lastHeight >= 0)
         h = m_lastHeight - m.top() - m.bottom();
-    return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
+    return QSize(w + m.left() + m.right(), std::max(h + m.top() + m.bottom(), m_minHeight));
 }
 
 void FlowLayout::setGeometry(const QRect& rect)

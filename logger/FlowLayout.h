@@ -13,6 +13,8 @@ public:
     // that add up their items' heights for width drop the items' minimum heights, so a flow
     // among widgets with minimum heights reports the height of its last arrangement instead.
     void SetHeightForWidth(bool on) { m_hfw = on; }
+    // The height of a single row as designed; more rows make it taller.
+    void SetMinimumHeight(int h) { m_minHeight = h; }
     ~FlowLayout() override;
 
     void addItem(QLayoutItem* item) override;
@@ -30,6 +32,7 @@ private:
     int DoLayout(const QRect& rect, bool apply) const;
     QList<QLayoutItem*> m_items;
     bool m_hfw = true;
+    int m_minHeight = 0;
     int m_lastHeight = -1;   // of the last arrangement, when not height for width
     int m_hSpace;
     int m_vSpace;

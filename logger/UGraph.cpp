@@ -213,7 +213,19 @@ void TfrmGraph::BuildForm()
     setWindowIcon(QIcon(ImageList1[4]));
     resize(S(1011), S(615));
 
-    auto* root = new QHBoxLayout(this);
+    // A window shorter or narrower than its panels need (several tiled windows, a small screen)
+    // scrolls its content instead of laying the panels over each other.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("FormScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setMinimumSize(1, 1);   // a tile may be as small as the user makes it
+    outer->addWidget(scroller);
+    auto* content = new QWidget(scroller);
+    content->setObjectName(QStringLiteral("FormContent"));
+    auto* root = new QHBoxLayout(content);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
@@ -312,9 +324,9 @@ void TfrmGraph::BuildForm()
     bar->setFrameStyle(QFrame::Box | QFrame::Plain);
     bar->setLineWidth(1);
     bar->setForegroundRole(QPalette::Mid);
-    bar->setMinimumHeight(S(29));
     auto* barFlow = new FlowLayout(bar, 0, 2);
     barFlow->SetHeightForWidth(false);
+    barFlow->SetMinimumHeight(S(29));
     barFlow->setContentsMargins(2, 2, 2, 2);
     ToolBar1 = bar;
     auto add = [barFlow](QWidget* w) { barFlow->addWidget(w); };
@@ -417,6 +429,7 @@ void TfrmGraph::BuildForm()
     split1->after = true;
     right->addWidget(pnlStatistic);
     root->addWidget(pnlRight, 1);
+    scroller->setWidget(content);
 }
 
 QWidget* TfrmGraph::BuildStatisticStrip()
@@ -424,9 +437,9 @@ QWidget* TfrmGraph::BuildStatisticStrip()
     auto* strip = new QWidget(pnlGraph);
     strip->setObjectName(QStringLiteral("pnlGraphStatistic"));
     // Designed as one row of 39 pixels; a narrow window wraps the groups onto more rows.
-    strip->setMinimumHeight(S(39));
     auto* flow = new FlowLayout(strip, 14, 4);
     flow->SetHeightForWidth(false);
+    flow->SetMinimumHeight(S(39));
     flow->setContentsMargins(6, 6, 6, 4);
     const QString wideTime = conv::DateTimeToStr(WideMoment());
     txtStartTime = StatEdit(strip, 155, wideTime);
@@ -537,6 +550,8 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     v->addWidget(scroller, 1);
     return panel;
 }
+
+QSize TfrmGraph::sizeHint() const { return QSize(S(1011), S(615)); }
 
 void TfrmGraph::FormCreate()
 {

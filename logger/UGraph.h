@@ -140,6 +140,10 @@ public:
     // The glyphs of ImageList1, drawn by the program (UGraphGlyphs.cpp).
     static std::vector<QPixmap> DrawToolbarGlyphs();
 
+    // The designed size: cascading and new windows start from it, however small the window may
+    // be made (its content scrolls then).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -176,17 +176,22 @@ const QWidget* PanelRoot(const QWidget* w)
     return nullptr;
 }
 
-// Part of the control that its panels leave visible, in the root's coordinates. Content of a
-// scroll area may lie outside its view: a user scrolls to it.
-QRect VisiblePart(const QWidget* w, const QWidget* root, bool& scrolls)
+// Part of the control that its panels leave visible, in the root's coordinates. `cut` tells
+// whether a panel clips it; a scroll area's view does not count, as a user scrolls to the rest.
+QRect VisiblePart(const QWidget* w, const QWidget* root, bool& cut)
 {
-    QRect r(w->mapTo(root, QPoint(0, 0)), w->size());
-    scrolls = false;
+    const QRect whole(w->mapTo(root, QPoint(0, 0)), w->size());
+    QRect r = whole;
+    cut = false;
     for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea*>(p->parentWidget()) &&
-            static_cast<const QAbstractScrollArea*>(p->parentWidget())->viewport() == p)
-            scrolls = true;
-        r &= QRect(p->mapTo(root, QPoint(0, 0)), p->size());
+        const QRect panel(p->mapTo(root, QPoint(0, 0)), p->size());
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        const bool view = area && area->viewport() == p;
+        if (!view && !panel.contains(r))
+            cut = true;
+        r &= panel;
+        if (r.isEmpty())
+            return r;   // scrolled out of view
     }
     return r & root->rect();
 }
@@ -226,9 +231,9 @@ QStringList Problems(const QWidget* top)
         const QWidget* root = PanelRoot(w);
         if (!root || !root->isVisible() || root->isMinimized())
             continue;
-        bool scrolls = false;
-        const QRect r = VisiblePart(w, root, scrolls);
-        if (!scrolls && r != QRect(w->mapTo(root, QPoint(0, 0)), w->size()) && !r.isEmpty())
+        bool cut = false;
+        const QRect r = VisiblePart(w, root, cut);
+        if (cut)
             out << QStringLiteral("%1 is cut off by its panel (%2 x %3 of %4 x %5 px shown)")
                        .arg(Describe(w))
                        .arg(r.width())
@@ -353,12 +358,15 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
     Settle();
     Expect(&w, QStringLiteral("main window with DataLogger"));
 
-    // A single data file opens a window of its own beside it.
-    auto* second = new TfrmGraph(nullptr);
-    QMdiSubWindow* sub = w.MdiArea->addSubWindow(second);
-    second->setWindowTitle(QStringLiteral("data.txt"));
-    sub->show();
-    Fill(second, 96);
+    // Single data files open windows of their own beside it; three tiles are shorter than
+    // a graph window's panels.
+    for (int k = 0; k < 2; ++k) {
+        auto* more = new TfrmGraph(nullptr);
+        QMdiSubWindow* sub = w.MdiArea->addSubWindow(more);
+        more->setWindowTitle(QStringLiteral("data%1.txt").arg(k + 1));
+        sub->show();
+        Fill(more, 96);
+    }
     w.Tile1Click();
     Settle();
     Expect(&w, QStringLiteral("main window tiled"));
