@@ -355,6 +355,8 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
     Settle(400);
     ASSERT_NE(LcdWindow, nullptr);
     Fill(LoggerGraph, 288);
+    // A port name as long as a link in the folder of virtual ports.
+    w.ComboBoxDeviceName->setEditText(QStringLiteral("/tmp/korvane-ports-1000/mx718-sim"));
     Settle();
     Expect(&w, QStringLiteral("main window with DataLogger"));
 
@@ -389,6 +391,16 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&lcd));
         Settle();
         Expect(&lcd, QStringLiteral("LCD window"));
+        // Painted at the screen's density, not scaled up from one pixel per point.
+        const qreal ratio = lcd.devicePixelRatioF();
+        for (QLabel* l : lcd.findChildren<QLabel*>()) {
+            if (!l->pixmap().isNull()) {
+                EXPECT_EQ(l->pixmap().devicePixelRatio(), ratio) << l->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(artwork::ToolbarGlyph(QStringLiteral("open")).devicePixelRatio(), ratio);
+        EXPECT_EQ(TfrmGraph::DrawToolbarGlyphs().front().devicePixelRatio(), ratio);
+        EXPECT_EQ(artwork::ApplicationIcon().pixmap(QSize(16, 16), ratio).devicePixelRatio(), ratio);
     }
     {
         TfrmAbout about(window.get());
