@@ -567,6 +567,9 @@ void TfrmGraph::FormCreate()
         Grid2->SetCells(c, 0, sets[c]);
         Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c], sets[c]));
     }
+    int setsWidth = 0;
+    for (int c = 0; c < 7; ++c)
+        setsWidth += Grid2->ColWidths(c);
     Grid3->SetCells(0, 0, QStringLiteral("No"));
     Grid3->SetCells(1, 0, QStringLiteral("DATE"));
     Grid3->SetCells(2, 0, QStringLiteral("TIME"));
@@ -581,8 +584,8 @@ void TfrmGraph::FormCreate()
         Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c], Grid3->Cells(c, 0)));
         listWidth += Grid3->ColWidths(c);
     }
-    // The left panel shows the whole point list beside its scroll bar.
-    pnlDataSets->setFixedWidth(std::max(pnlDataSets->maximumWidth(), listWidth + 24));
+    // The left panel shows the whole point list and the whole set list, each beside its scroll bar.
+    pnlDataSets->setFixedWidth(std::max({pnlDataSets->maximumWidth(), listWidth + 24, setsWidth + 24}));
     for (int c = 0; c < Grid2->ColCount(); ++c)
         Grid2->SetCells(c, 1, QString());
 }
