@@ -14,6 +14,15 @@ namespace artwork {
 
 namespace {
 
+// The forms name the font they were laid out in, which is not on this system: a narrow sans
+// serif of similar metrics stands in, the same for every form whichever is made first.
+const bool kFormFontStandIns = [] {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans")});
+    return true;
+}();
+
 // Seven segments a..g as bits 0..6.
 constexpr int SegA = 1, SegB = 2, SegC = 4, SegD = 8, SegE = 16, SegF = 32, SegG = 64;
 

@@ -107,16 +107,9 @@ private:
     int m_size = 0;
 };
 
+// The form's font "MS Sans Serif" is not on this system; Artwork.cpp names its stand-ins.
 QFont FormFont()
 {
-    // The form's font is not on this system: take a narrow sans serif of similar metrics.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-        return true;
-    }();
-    (void)substituted;
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(13);
     return f;

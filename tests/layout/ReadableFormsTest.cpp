@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -423,7 +424,20 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
     ExpectDialog<TfrmPrintOption>(QStringLiteral("print option window"));
     ExpectDialog<TfrmSetupScale>(QStringLiteral("Y range dialog"));
     ExpectDialog<TfrmAnnoEdit>(QStringLiteral("annotation text dialog"));
-    ExpectDialog<TfrmScope>(QStringLiteral("download scope dialog"));
+    // The one form serves two uses, each showing its own controls.
+    ExpectDialog<TfrmScope>(QStringLiteral("download progress"), [](TfrmScope& d) {
+        for (QWidget* c : std::initializer_list<QWidget*>{d.Progress1, d.lblTotalBytes, d.lblBytesReceived,
+                                                          d.SText1, d.SText2})
+            c->setVisible(true);
+        d.lblTotalBytes->setText(QStringLiteral("16777215"));
+        d.lblBytesReceived->setText(QStringLiteral("16777215"));
+    });
+    ExpectDialog<TfrmScope>(QStringLiteral("range choice"), [](TfrmScope& d) {
+        for (QWidget* c : std::initializer_list<QWidget*>{d.GroupBox1, d.BitBtn1, d.BitBtn2})
+            c->setVisible(true);
+        d.edtSelFrom->setText(QStringLiteral("1"));
+        d.edtSelTo->setText(QStringLiteral("16000"));
+    });
     ExpectDialog<TfrmSelectFile>(QStringLiteral("compare file chooser"));
     ExpectDialog<TfrmOpenSave>(QStringLiteral("open-save chooser"));
     ExpectDialog<TfrmErr>(QStringLiteral("error window"));
