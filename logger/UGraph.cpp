@@ -252,6 +252,7 @@ void TfrmGraph::BuildForm()
     Grid2->setFont(arial);
     Grid2->setCursor(Qt::PointingHandCursor);
     Grid2->OnClick = [this] { Grid2Click(); };
+    Grid2->installEventFilter(this);   // its panel shows and hides with it
     left->addWidget(grid2Panel);
     auto* split3 = new TSplitter(Qt::Vertical, 4, pnlDataSets);
     split3->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -619,6 +620,9 @@ void TfrmGraph::showEvent(QShowEvent* e)
 
 bool TfrmGraph::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window without a set list (a single data file) leaves no empty room where it was.
+    if (watched == Grid2 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        Grid2->parentWidget()->setVisible(event->type() == QEvent::ShowToParent);
     // The chart's corner moves when the panel resizes or a strip above the chart hides.
     if ((watched == pnlGraph && event->type() == QEvent::Resize) ||
         (watched == PESGraph1 && (event->type() == QEvent::Move || event->type() == QEvent::Resize)))

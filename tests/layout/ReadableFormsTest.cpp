@@ -369,6 +369,11 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
         more->setWindowTitle(QStringLiteral("data%1.txt").arg(k + 1));
         sub->show();
         Fill(more, 96);
+        // The point list, but no data-set list: the file holds one set.
+        more->pnlDataSets->setVisible(true);
+        more->pnlDataList->setVisible(true);
+        more->Grid2->setVisible(false);
+        more->StaticText1->setVisible(false);
     }
     w.Tile1Click();
     Settle();
