@@ -7,25 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "platform/Chart.h"
 
 namespace {
 
 constexpr int kPoints = 1000000;
 
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "korvane_bench";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down among the other statics at exit is not safe.
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return benchsupport::App(); }
 
 // Cells as the data-set store holds them: point after point, humidity then temperature.
 struct Cells {
@@ -140,6 +129,7 @@ BENCHMARK(BM_ChartStoreOnly1M)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 #include "logger/UGraph.h"
+#include "platform/StringGrid.h"
 
 namespace {
 
@@ -168,5 +158,158 @@ void BM_GraphWindowShowRecording(benchmark::State& state)
     state.counters["points"] = n;
 }
 BENCHMARK(BM_GraphWindowShowRecording)->Arg(16000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+// ---- the program's redraws next to a plain QCustomPlot, in the same run ----
+
+#include <qcustomplot.h>
+
+#include <QMouseEvent>
+#include <chrono>
+
+namespace {
+
+using BenchClock = std::chrono::steady_clock;
+double MsSince(BenchClock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - t0).count();
+}
+
+// The same cells in a plain QCustomPlot of the same size: two graphs, one per Y axis.
+std::unique_ptr<QCustomPlot> PlainPlot()
+{
+    App();
+    auto plot = std::make_unique<QCustomPlot>();
+    plot->resize(1000, 600);
+    const Cells& d = Data();
+    QVector<QCPGraphData> a(kPoints), b(kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const double key = (d.x[size_t(2 * i)] - 25569.0) * 86400.0;
+        const float h = d.y[size_t(2 * i)];
+        a[i] = QCPGraphData(key, h == 9999.0f ? qQNaN() : double(h));
+        b[i] = QCPGraphData(key, double(d.y[size_t(2 * i + 1)]));
+    }
+    QCPGraph* g0 = plot->addGraph();
+    QCPGraph* g1 = plot->addGraph(plot->xAxis, plot->yAxis2);
+    g0->setAdaptiveSampling(true);
+    g1->setAdaptiveSampling(true);
+    g0->data()->set(a, true);
+    g1->data()->set(b, true);
+    plot->yAxis2->setVisible(true);
+    plot->rescaleAxes();
+    plot->show();
+    plot->replot();
+    QApplication::processEvents();
+    return plot;
+}
+
+void BM_ChartRedrawVsPlainPlot1M(benchmark::State& state)
+{
+    auto g = MakeChart();
+    const Cells& d = Data();
+    g->SetAllX(d.x.data(), d.x.size());
+    g->SetAllY(d.y.data(), d.y.size());
+    g->Redraw();
+    QApplication::processEvents();
+    auto plot = PlainPlot();
+    std::vector<double> program, newCells, plain, replots, idle;
+    float bump = 0.0f;
+    int flip = 0;
+    for (auto _ : state) {
+        // A redraw as the program does it after a change of the picture (a colour, a title):
+        // Redraw, then events.
+        int before = g->FullReplotCount();
+        g->SetSubsetColors(0, (++flip & 1) ? PEargb(255, 200, 0, 0) : PEargb(255, 255, 0, 0));
+        auto t0 = BenchClock::now();
+        g->Redraw();
+        QApplication::processEvents();
+        program.push_back(MsSince(t0));
+        replots.push_back(g->FullReplotCount() - before);
+
+        // After a change of a cell the plot takes all cells again before it draws them.
+        g->SetYData(1, 5, 20.0f + (bump += 0.1f));
+        t0 = BenchClock::now();
+        g->Redraw();
+        QApplication::processEvents();
+        newCells.push_back(MsSince(t0));
+
+        // A redraw that changes nothing in the picture.
+        before = g->FullReplotCount();
+        g->Redraw();
+        QApplication::processEvents();
+        idle.push_back(g->FullReplotCount() - before);
+
+        t0 = BenchClock::now();
+        plot->replot();
+        QApplication::processEvents();
+        plain.push_back(MsSince(t0));
+    }
+    state.counters["program_ms"] = benchsupport::Median(program);
+    state.counters["plain_replot_ms"] = benchsupport::Median(plain);
+    state.counters["ratio"] = benchsupport::Median(program) / benchsupport::Median(plain);
+    state.counters["program_new_cells_ms"] = benchsupport::Median(newCells);
+    state.counters["full_replots_per_redraw"] = benchsupport::Median(replots);
+    state.counters["full_replots_unchanged"] = benchsupport::Median(idle);
+}
+BENCHMARK(BM_ChartRedrawVsPlainPlot1M)->Unit(benchmark::kMillisecond)->Iterations(9);
+
+// A click (press and release) on a data point of a graph window's million-point chart,
+// then events: the point list follows, the cursor line moves.
+void BM_ClickOnDataPoint1M(benchmark::State& state)
+{
+    App();
+    const Cells& d = Data();
+    TfrmGraph w;
+    w.resize(1011, 615);
+    w.show();
+    QApplication::processEvents();
+    PESGraph& g = *w.PESGraph1;
+    g.SetDateTimeMode(1);
+    g.SetSubsets(2);
+    g.SetPoints(kPoints);
+    g.SetMultiAxesSubsets(0, 1);
+    g.SetMultiAxesSubsets(1, 1);
+    g.SetShowVertLineAnnotations(true);
+    g.SetAllowDataHotSpots(true);
+    g.SetAllX(d.x.data(), d.x.size());
+    g.SetAllY(d.y.data(), d.y.size());
+    w.FillDataList();
+    w.ShowPointCursor(0);
+    QApplication::processEvents();
+    auto plot = PlainPlot();
+    QWidget* surface = g.findChild<QCustomPlot*>();
+    std::vector<double> program, plain, replots;
+    int point = 123457;
+    for (auto _ : state) {
+        point = (point * 7 + 101) % kPoints;
+        const QPoint at = g.DataToPixel(1, g.XDataII(1, point), g.YData(1, point));
+        const QPointF local = surface->mapFrom(&g, at);
+        const int before = g.FullReplotCount();
+        const auto t0 = BenchClock::now();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, local, surface->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(surface, &e);
+        }
+        QApplication::processEvents();
+        program.push_back(MsSince(t0));
+        replots.push_back(g.FullReplotCount() - before);
+        // A thousand points to a pixel: the point picked is the one nearest the pixel's time.
+        if (std::abs(w.Grid3->Selection().Top - (point + 1)) > 2 * kPoints / 1000) {
+            state.SkipWithError("the click did not reach the data point");
+            return;
+        }
+
+        const auto t1 = BenchClock::now();
+        plot->replot();
+        QApplication::processEvents();
+        plain.push_back(MsSince(t1));
+    }
+    state.counters["program_ms"] = benchsupport::Median(program);
+    state.counters["plain_replot_ms"] = benchsupport::Median(plain);
+    state.counters["full_replots_per_click"] = benchsupport::Median(replots);
+}
+BENCHMARK(BM_ClickOnDataPoint1M)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 }  // namespace

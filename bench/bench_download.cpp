@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
 #include "UErr.h"
@@ -21,14 +22,7 @@
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "korvane_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return benchsupport::App(); }
 
 QByteArray Memory16KiB() {
     loggersim::ImageSpec spec;

@@ -5,8 +5,15 @@
 #include <QLocale>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "PlainTextReader.h"
 #include "core/DataTextFile.h"
 
 namespace {
@@ -106,7 +113,7 @@ void BM_ReadTextFile(benchmark::State& state)
     for (auto _ : state) {
         file.open();
         gaps.last = Millis();
-        textfile::EventPacer pacer(Millis, 20);
+        textfile::EventPacer pacer(Millis, 20, textfile::FileLoopClockStride);
         const textfile::Extent e = textfile::CountPoints(file, '\t', [&](int) {
             if (pacer.Due()) {
                 ++pauses;
@@ -139,5 +146,86 @@ void BM_ReadTextFile(benchmark::State& state)
     state.counters["longest_gap_ms"] = double(gaps.longest);
 }
 BENCHMARK(BM_ReadTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the program's reader next to a plain one, in the same run ----
+
+int PlainRead(const char* path, Series& back)
+{
+    int k = 0;
+    return plain::Read(plain::ReadAll(path), [&](double x, float a, float b) {
+        if (k >= kLines)
+            return;
+        back.x[size_t(k)] = x;
+        back.first[size_t(k)] = a;
+        back.second[size_t(k)] = b;
+        ++k;
+    });
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_ReadTextFileVsPlainReader(benchmark::State& state)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    const Series& d = Data();
+    QTemporaryFile file;
+    file.open();
+    int pauses = 0;
+    Gaps gaps;
+    WriteFile(file, d, pauses, gaps);
+    file.close();
+    Series back;
+    back.x.resize(kLines);
+    back.first.resize(kLines);
+    back.second.resize(kLines);
+    std::vector<double> program, plain;
+    const QByteArray path = file.fileName().toLocal8Bit();
+    int round = 0;
+    for (auto _ : state) {
+        const auto programRound = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            file.open();
+            textfile::EventPacer pacer(Millis, 20, textfile::FileLoopClockStride);
+            const auto paced = [&](int) { return pacer.Due() || true; };
+            textfile::PointReader reader('\t');
+            const textfile::Extent e = reader.Count(file, paced);
+            textfile::ReadSink sink;
+            sink.setTime = [&](int k, TDateTime x) { back.x[static_cast<size_t>(k)] = x; };
+            sink.setValues = [&](int k, float a, float b) {
+                back.first[static_cast<size_t>(k)] = a;
+                back.second[static_cast<size_t>(k)] = b;
+            };
+            sink.keepGoing = paced;
+            const int n = reader.Read(sink);
+            file.close();
+            program.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (n != kLines || e.points != kLines || back.x[kLines - 1] != d.x[kLines - 1])
+                state.SkipWithError("the program's reader read something else");
+        };
+        const auto plainRound = [&] {
+            const auto t0 = std::chrono::steady_clock::now();
+            const int m = PlainRead(path.constData(), back);
+            plain.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            if (m != kLines || std::abs(back.x[kLines - 1] - d.x[kLines - 1]) > 1e-6)
+                state.SkipWithError("the plain reader read something else");
+        };
+        // Turn about, so that neither always runs on the other's warm caches.
+        if (round++ % 2 == 0) {
+            programRound();
+            plainRound();
+        } else {
+            plainRound();
+            programRound();
+        }
+    }
+    state.counters["program_ms"] = Median(program);
+    state.counters["plain_ms"] = Median(plain);
+    state.counters["ratio"] = Median(program) / Median(plain);
+}
+BENCHMARK(BM_ReadTextFileVsPlainReader)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 }  // namespace

@@ -251,6 +251,9 @@ Kind KindOf(uint16_t tag)
 QByteArray WriteChartState(const ChartState& s)
 {
     Writer w;
+    // The cells make up nearly all of a block: room for them up front, so that a chart of
+    // millions of points is not copied again and again while its block grows.
+    w.bytes.reserve(qsizetype(s.x.size() * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
     w.raw(kMagic, 4);
     w.u16(ChartStateVersion);
     w.u16(0);

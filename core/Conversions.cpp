@@ -251,6 +251,9 @@ QString TimeToStr(TDateTime t)
     return l.toString(timeOf(t), longTimeFormat(l));
 }
 
+QString ShortDateFormat(const QLocale& locale) { return shortDateFormat(locale); }
+QString LongTimeFormat(const QLocale& locale) { return longTimeFormat(locale); }
+
 QString DateTimeToStr(TDateTime t)
 {
     const QTime tm = timeOf(t);

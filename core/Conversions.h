@@ -34,6 +34,9 @@ QString DateToStr(TDateTime t);
 QString TimeToStr(TDateTime t);
 QString DateTimeToStr(TDateTime t);  // date, a blank, then the time (time left out at midnight, like the class library)
 TDateTime StrToDateTime(const QString& text);  // throws EConvertError
+// The Qt patterns DateToStr and TimeToStr write with (readers that take them apart quickly).
+QString ShortDateFormat(const QLocale& locale);
+QString LongTimeFormat(const QLocale& locale);
 
 QString IntToStr(long long v);
 int StrToInt(const QString& text);          // throws EConvertError

@@ -7,6 +7,8 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "core/Conversions.h"
 
@@ -66,6 +68,8 @@ public:
     explicit LineReader(QIODevice& in);
     // False at the end of the input, and after a line that was too long.
     bool Next(QByteArray& line);
+    // The same without a copy: the view holds until the next call.
+    bool Next(std::string_view& line);
 
 private:
     bool Fill();
@@ -119,20 +123,49 @@ struct ReadSink {
 // Stores every line with values at the next point index. Returns the points stored.
 int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
 
+// Both passes of an opening over one reading of the file: Count takes every line apart
+// as CountPoints counts and keeps what it read (16 bytes a line), Read hands that on as
+// ReadPoints would store it and lets it go. The chart is still sized once, before any value
+// is stored, and the file is walked once instead of twice.
+class PointReader {
+public:
+    explicit PointReader(char separator) : separator_(separator) {}
+    Extent Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing = {});
+    int Read(const ReadSink& sink);
+
+private:
+    struct Kept {
+        double time;
+        float first, second;
+    };
+    enum : std::uint8_t { kHasTime = 1, kValues = 2 };
+    char separator_;
+    std::vector<Kept> kept_;
+    std::vector<std::uint8_t> kinds_;
+};
+
 // ---- pacing of event processing in the long loops ----
 
 // Due() turns true once per interval on the injected millisecond clock, so a loop can
-// keep its window responsive without handling events after every single point.
+// keep its window responsive without handling events after every single point. With
+// checkEvery above 1 the clock is read only on every checkEvery-th call: a loop of a
+// million short steps would otherwise spend much of its time reading the clock.
 class EventPacer {
 public:
     using Clock = std::function<std::int64_t()>;
-    EventPacer(Clock clock, std::int64_t intervalMs);
+    EventPacer(Clock clock, std::int64_t intervalMs, int checkEvery = 1);
     bool Due();
 
 private:
     Clock clock_;
     std::int64_t interval_;
     std::int64_t last_;
+    int checkEvery_;
+    int calls_ = 0;
 };
+
+// Steps between two looks at the clock in the file loops: far below a millisecond of
+// reading or writing, so the window still gets its events every interval.
+inline constexpr int FileLoopClockStride = 512;
 
 }  // namespace textfile

@@ -35,10 +35,11 @@ std::optional<TDateTime> DirectoryEntry::StartTime() const {
 }
 
 int DirectoryCount(std::span<const uint8_t> image) {
+    // A piece of a directory is no directory: its entries could name a set that ends inside
+    // the piece and so replace real sets by an empty one.
+    if (image.size() < size_t(memimage::DirectoryEnd)) return 0;
     int count = 0;
     for (int k = 0; k < memimage::MaxDataSets; ++k) {
-        const size_t entryEnd = size_t(memimage::DirectoryOffset + memimage::DirectoryEntrySize * (k + 1));
-        if (image.size() < entryEnd) break;
         if (DirectoryEntry::Read(image, k).endsDirectory) break;
         ++count;
     }

@@ -21,6 +21,10 @@ constexpr int MaxDataSets = 15;
 constexpr int DirectoryEnd = DirectoryOffset + MaxDataSets * DirectoryEntrySize;  // 256
 constexpr int FirstSampleOffset = 320;
 constexpr int SampleSize = 4;
+// The largest image the logger's memory layout describes: the download takes a set's end
+// from three bytes of its entry, rounded up to whole 64-byte packets. A collection file or
+// a download beyond this holds no logger memory.
+constexpr long long MaxImageSize = 1LL << 24;
 
 // Replacements for values the sensor cannot have measured.
 constexpr float LowValue = -9999.0f;
@@ -49,7 +53,7 @@ struct DirectoryEntry {
 };
 
 // The number of data sets: entries before the first one whose end offset bytes are all
-// zero, 15 when there is none. Entries the image does not hold in full end the count.
+// zero, 15 when there is none. An image shorter than the whole directory has no sets.
 int DirectoryCount(std::span<const uint8_t> image);
 
 // Seconds of an interval code: 44, 88, 0xFFB0, 8 and 16 are 300, 600, 1200, 1800 and 3600 s;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/SafeSave.h"
+
 namespace settings {
 
 namespace {
@@ -91,16 +93,14 @@ Values ReadSettingsFile(const QString& path, Values start)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return start;
-    return ParseSettings(f.readAll(), start);
+    // Four cut lines are all that is read: the rest of a file of any size never matters.
+    constexpr qint64 Enough = 16 * (MaxLineLength + 2);
+    return ParseSettings(f.read(Enough), start);
 }
 
-bool WriteSettingsFile(const QString& path, const Values& v)
+bool WriteSettingsFile(const QString& path, const Values& v, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const QByteArray bytes = FormatSettings(v);
-    return f.write(bytes) == bytes.size();
+    return safesave::WriteFile(path, FormatSettings(v), error);
 }
 
 QString DetermineDataFolder(const std::optional<QString>& documents)

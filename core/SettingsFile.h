@@ -26,8 +26,9 @@ QByteArray FormatSettings(const Values& v);
 
 // Reads the file; when it cannot be opened the given values come back unchanged.
 Values ReadSettingsFile(const QString& path, Values start);
-// Creates or truncates the file and writes it; false when it could not be opened.
-bool WriteSettingsFile(const QString& path, const Values& v);
+// Writes the file as a whole, so that a failure keeps the old one; false (with the reason
+// in error, when given) when it could not be written.
+bool WriteSettingsFile(const QString& path, const Values& v, QString* error = nullptr);
 
 // The data folder for a documents folder (given without a trailing '/'): its MX718/
 // subfolder, created when missing; the documents folder itself when that cannot be made;

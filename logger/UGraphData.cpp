@@ -95,8 +95,7 @@ void TfrmGraph::PESGraph1DataHotSpot(bool, int, int pointIndex)
     } else {
         Grid3->SetTopRow(1);
     }
-    ShowPointCursor(pointIndex);
-    PESGraph1->Redraw();
+    ShowPointCursor(pointIndex);   // redraws the chart
 }
 
 bool TfrmGraph::MousePositionInData(double& x, double& y, int dx, int dy)

@@ -174,7 +174,7 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
         progress->SetModalResult(-1);
         if (readable)
             progress.Show();
-        textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs);
+        textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs, textfile::FileLoopClockStride);
         const auto letEventsThrough = [&](int count) {
             if (!pacer.Due())
                 return true;
@@ -185,16 +185,18 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
             return going;
         };
 
-        // Sized once, for every line that will store a point.
+        // Sized once, for every line that will store a point. The counting keeps what it
+        // read, so the storing does not read the file again.
+        textfile::PointReader points(separator);
         if (readable)
-            extent = textfile::CountPoints(file, separator, letEventsThrough);
+            extent = points.Count(file, letEventsThrough);
         if (!chart)
             return;
         const int n = std::max(extent.points, 4);
         const double t1 = extent.firstTime;
         const double t2 = extent.secondTime;
         SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
-        if (!readable || !going || !chart || !file.seek(0))
+        if (!readable || !going || !chart)
             return;
 
         textfile::ReadSink sink;
@@ -207,7 +209,15 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
             chart->SetYData(1, k, second);
         };
         sink.keepGoing = letEventsThrough;
-        textfile::ReadPoints(file, separator, sink);
+        points.Read(sink);
+        // The plot takes the million cells here, between two rounds of events, rather than
+        // in the final steps that follow without any.
+        if (chart && going) {
+            QApplication::processEvents();
+            if (chart)
+                chart->PrepareCells();
+            QApplication::processEvents();
+        }
     }
     file.close();
 }

@@ -35,6 +35,7 @@
 #include "Artwork.h"
 #include "UAbout.h"
 #include "ULCD.h"
+#include "core/SafeSave.h"
 #include "core/SettingsFile.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
@@ -534,7 +535,9 @@ void TfrmMain::FormClose()
     const QString folder = SettingsFolder();
     if (!QDir(folder).exists() && !QDir().mkdir(folder))
         throw std::runtime_error(QStringLiteral("Cannot create %1 directory.").arg(folder).toStdString());
-    settings::WriteSettingsFile(SettingsPath(), {PortIndex, AutoScale});
+    QString error;
+    if (!settings::WriteSettingsFile(SettingsPath(), {PortIndex, AutoScale}, &error))
+        platform::ShowMessage(safesave::FailureText(SettingsPath(), error));
 }
 
 void TfrmMain::WaitMilliseconds(uint32_t n)

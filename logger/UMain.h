@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -235,6 +236,11 @@ private:
     void LoadDigitBitmaps();
 
     // ---- chart set-up and graph files ----
+    // Writes a graph file whole or not at all; false with the reason in error.
+    bool WriteGraphFile(PESGraph* graph, const QString& path, QString* error);
+    void ReportTemplateProblem(bool& reported, const QString& text);
+    bool m_templateReadReported = false;
+    bool m_templateWriteReported = false;
 
     // ---- memory download ----
     int DownloadDataSets();
@@ -250,8 +256,15 @@ private:
     void ShowLoggerGraphWindow();
     TfrmGraph* CreateSingleFileWindow(const QString& path);
     void FinishSingleFileWindow(TfrmGraph* window);
+    // Takes ImageBytes as the image whose sets the "DataLogger" window now lists, shows set 1
+    // and writes the temporary copy; a copy that cannot be written is reported.
+    void KeepShownImage();
     bool m_fileOperation = false;
     bool m_collectionSaveFailed = false;
+    // What "Save all data sets" writes, while its window lives (released when the next
+    // "DataLogger" window is made).
+    std::vector<uint8_t> m_shownImage;
+    QPointer<TfrmGraph> m_shownImageWindow;
 
     // ---- printing ----
     // The graph window a print command works on: the active one, else the one furthest
@@ -318,6 +331,8 @@ QString TempImageFile();
 QString TempImageFolder();
 // Empties the image and the store and sets ImageSize and DataSetCount back to 0.
 void ClearDownloadGlobals();
+// Empties ImageBytes and gives its memory back.
+void ReleaseImageBytes();
 // The "DataLogger" window as a plain widget, or null while it does not exist.
 QWidget* LoggerGraphWidget();
 

@@ -12,7 +12,9 @@
 
 #include "UGraph.h"
 #include "UMain.h"
+#include "core/SafeSave.h"
 #include "platform/Chart.h"
+#include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/StringGrid.h"
 
@@ -34,9 +36,20 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
 {
     const QString templatePath = TemplateGraphFile();
     const QString templateFolder = TemplateGraphFolder();
-    const bool templateExisted = QFileInfo::exists(templatePath);
-    if (templateExisted)
-        LoadGraphFile(graph, templatePath);
+    // A template that cannot be read never keeps a chart from showing its data: the chart
+    // takes the built-in style, and the file is left for the user to mend.
+    bool templateExisted = false;
+    if (QFileInfo::exists(templatePath)) {
+        try {
+            LoadGraphFile(graph, templatePath);
+            templateExisted = true;
+        } catch (const std::exception& e) {
+            ReportTemplateProblem(m_templateReadReported,
+                                  QStringLiteral("The chart style template \"%1\" could not be read: %2 "
+                                                 "Charts are drawn in the built-in style.")
+                                      .arg(QDir::toNativeSeparators(templatePath), QString::fromUtf8(e.what())));
+        }
+    }
 
     graph->SetRenderEngine(2);
     graph->SetPrepareImages(true);
@@ -135,12 +148,28 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
         }
     }
 
+    // A read-only program folder keeps the built-in style from being kept as the template;
+    // the chart is drawn all the same.
     if (!QFileInfo::exists(templatePath)) {
-        if (QDir(templateFolder).exists() || QDir().mkdir(templateFolder))
-            SaveGraphFile(graph, templatePath);
-        else
-            Fail(QStringLiteral("Cannot create ") + templateFolder + QStringLiteral(" directory."));
+        QString reason;
+        if (!QDir(templateFolder).exists() && !QDir().mkdir(templateFolder))
+            reason = QStringLiteral("Cannot create ") + templateFolder + QStringLiteral(" directory.");
+        else if (!WriteGraphFile(graph, templatePath, &reason))
+            reason += QLatin1Char('.');
+        if (!reason.isEmpty())
+            ReportTemplateProblem(m_templateWriteReported,
+                                  QStringLiteral("The chart style template \"%1\" could not be written: %2")
+                                      .arg(QDir::toNativeSeparators(templatePath), reason));
     }
+}
+
+void TfrmMain::ReportTemplateProblem(bool& reported, const QString& text)
+{
+    // Every chart set-up meets the same file: once is enough.
+    if (reported)
+        return;
+    reported = true;
+    platform::ShowMessage(text);
 }
 
 void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
@@ -164,22 +193,32 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
                  .arg(QDir::toNativeSeparators(path)));
 }
 
-void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path)
+bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* error)
 {
     const QByteArray block = graph->ExportState();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        Fail(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    safesave::SafeSaveFile file(path);
     const uint32_t n = uint32_t(block.size());
     const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    if (file.write(head, 4) != 4 || file.write(block) != block.size() || !file.flush())
-        Fail(QStringLiteral("Stream write error"));
-    file.close();
+    const bool ok = file.Open() && file.Device().write(head, 4) == 4 && file.Device().write(block) == block.size();
+    if (ok && file.Commit())
+        return true;
+    *error = file.ErrorString().isEmpty() ? file.Device().errorString() : file.ErrorString();
+    return false;
+}
+
+void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path)
+{
+    QString error;
+    if (!WriteGraphFile(graph, path, &error))
+        Fail(safesave::FailureText(path, error));
 }
 
 void TfrmMain::CreateLoggerGraphWindow()
 {
     const TDateTime start = conv::Now();
+    // The sets of a closed "DataLogger" window are no longer shown: their image goes too.
+    if (!m_shownImageWindow)
+        std::vector<uint8_t>().swap(m_shownImage);
     auto* graph = new TfrmGraph(nullptr);
     LoggerGraph = graph;
     const int designedWidth = graph->width();

@@ -43,8 +43,13 @@ std::vector<int>& SetPointCounts = DataSets.SetPointCounts;
 std::vector<uint8_t>& SetUnitFlags = DataSets.SetUnitFlags;
 std::vector<int>& SetStartOffsets = DataSets.SetStartOffsets;
 
+void ReleaseImageBytes() {
+    // clear() keeps the capacity: up to a whole logger memory would stay in use.
+    std::vector<uint8_t>().swap(ImageBytes);
+}
+
 void ClearDownloadGlobals() {
-    ImageBytes.clear();
+    ReleaseImageBytes();
     ImageSize = 0;
     DataSetCount = 0;
     DataSets.Clear();
@@ -58,11 +63,6 @@ QString TempImageFolder() {
 QString TempImageFile() { return TempImageFolder() + QStringLiteral("DataSetsTemp.tmp"); }
 
 namespace {
-
-// The temporary folder could not be made: its path is the whole message.
-struct ETempFolder : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Waits while flag is set, at most ms, without processing events.
 void WaitWhileBusy(const uint8_t& flag, uint32_t ms) {
@@ -156,7 +156,7 @@ void TfrmMain::btnDataLoggerClick() {
             } catch (const EAbort&) {
                 // The port failed under the transfer (the logger was unplugged, say): that is a
                 // read error the user must hear of, and Try Again may find the logger back.
-                ImageBytes.clear();
+                ReleaseImageBytes();
             }
             if (r == drSuccess) {
                 DataUnsaved = 1;
@@ -182,8 +182,7 @@ void TfrmMain::btnDataLoggerClick() {
     } catch (const EAbort&) {
         // A serial error ends the transfer silently; the link is still given back below.
     } catch (const std::exception& e) {
-        // The temporary folder that cannot be made, or a chart that cannot be set up: the
-        // message first, then the link is given back all the same.
+        // Whatever else went wrong: the message first, then the link is given back all the same.
         platform::ShowException(e);
     }
     EndDownload();
@@ -191,7 +190,7 @@ void TfrmMain::btnDataLoggerClick() {
 
 // Gives the port back to the live link, whatever ended the command.
 void TfrmMain::EndDownload() {
-    ImageBytes.clear();
+    ReleaseImageBytes();
     delete frmScope;
     frmScope = nullptr;
     delete frmErr;
@@ -211,23 +210,12 @@ void TfrmMain::EndDownload() {
 }
 
 int TfrmMain::DownloadDataSets() {
-    ImageBytes.clear();
+    ReleaseImageBytes();
     int r = ReceiveMemoryImage();
     if (r == drSuccess) r = ParseMemoryImage();
-    if (r == drSuccess) {
-        const QString folder = TempImageFolder();
-        if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-            ImageBytes.clear();
-            throw ETempFolder(QDir::toNativeSeparators(folder).toUtf8().toStdString());
-        }
-        QFile f(TempImageFile());
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write(reinterpret_cast<const char*>(ImageBytes.data()), qint64(ImageBytes.size()));
-            f.close();
-        }
-        ShowFirstDataSet();
-    }
-    ImageBytes.clear();
+    // The sets are shown and kept for saving also when their temporary copy fails.
+    if (r == drSuccess) KeepShownImage();
+    ReleaseImageBytes();
     return r;
 }
 

@@ -14,17 +14,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <limits>
 #include <stdexcept>
 
 #include "FileCommands.h"
+#include "UGraph.h"
 #include "UMain.h"
 #include "UOpenSave.h"
 #include "UScope.h"
 #include "core/DataSetStore.h"
 #include "core/DataTextFile.h"
 #include "core/MemoryImage.h"
+#include "core/SafeSave.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -69,72 +70,78 @@ void TfrmMain::OpenDataSetCollection()
     QFile file(OpenDialog1.FileName);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    // The directory addresses the image with 32-bit offsets; nothing larger is a collection.
-    if (file.size() > std::numeric_limits<int32_t>::max())
+    // A file larger than any logger memory is damaged: refused before it is read.
+    const qint64 size = file.size();
+    if (size <= 0 || size > memimage::MaxImageSize)
         return;
-    const QByteArray bytes = file.readAll();
+    ImageBytes.resize(size_t(size));
+    const qint64 got = file.read(reinterpret_cast<char*>(ImageBytes.data()), size);
     file.close();
-    ImageBytes.assign(bytes.cbegin(), bytes.cend());
-    ImageSize = int32_t(bytes.size());
-    if (bytes.isEmpty()) {
-        ImageBytes.clear();
+    if (got != size) {
+        ReleaseImageBytes();
         return;
     }
+    ImageSize = int32_t(size);
     DataSetCount = DirectoryCount(ImageBytes);
     if (ParseMemoryImage() != drSuccess) {
-        ImageBytes.clear();
+        ReleaseImageBytes();
         return;
     }
-
-    // The temporary copy becomes this file, so that "Save all data sets" writes it again.
-    const QString folder = TempImageFolder();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        ImageBytes.clear();
-        throw std::runtime_error(QDir::toNativeSeparators(folder).toLocal8Bit().toStdString());
-    }
-    QFile temp(TempImageFile());
-    if (temp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        temp.write(reinterpret_cast<const char*>(ImageBytes.data()), qint64(ImageBytes.size()));
-        temp.close();
-    }
-    ShowFirstDataSet();
-    ImageBytes.clear();
+    KeepShownImage();
 }
 
 // ---- collection files ----
+
+void TfrmMain::KeepShownImage()
+{
+    // The window's sets are saved from this image; the temporary copy is only a copy.
+    m_shownImage = std::move(ImageBytes);
+    ReleaseImageBytes();
+    m_shownImageWindow = LoggerGraph;
+    ShowFirstDataSet();
+
+    const QString folder = TempImageFolder();
+    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
+        platform::ShowExceptionText(QDir::toNativeSeparators(folder));
+        return;
+    }
+    QString error;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_shownImage.data()),
+                                                     qsizetype(m_shownImage.size()));
+    if (!safesave::WriteFile(TempImageFile(), bytes, &error))
+        platform::ShowMessage(safesave::FailureText(TempImageFile(), error));
+}
 
 void TfrmMain::SaveDataSetCollection()
 {
     SaveDialog1.Filter = QStringLiteral("Data Set Collection file(*.718,only for MX718)|*.718");
     SaveDialog1.DefaultExt = QStringLiteral("718");
+    // The name of the last save may be a single set's graph or text file: the collection
+    // is offered under that name as a collection, never over the other file.
+    if (!SaveDialog1.FileName.isEmpty() && LowerExtension(SaveDialog1.FileName) != QLatin1String(".718")) {
+        const QFileInfo last(SaveDialog1.FileName);
+        const QString stem = last.completeBaseName() + QStringLiteral(".718");
+        SaveDialog1.FileName = SaveDialog1.FileName.contains(QLatin1Char('/')) ? last.path() + QLatin1Char('/') + stem : stem;
+    }
     m_collectionSaveFailed = false;
     if (!SaveDialog1.Execute(this))
         return;
 
-    // The collection is the temporary copy of the last download or opened collection.
-    // Without it, or when it cannot be written, the download stays unsaved and the user
-    // hears about it, so that closing its window still asks.
-    QFile source(TempImageFile());
-    if (!source.exists()) {
+    // Only the image that the "DataLogger" window lists is saved; without one, or when it
+    // cannot be written, the download stays unsaved and the user hears about it, so that
+    // closing its window still asks.
+    if (m_shownImage.empty() || !LoggerGraph || m_shownImageWindow != LoggerGraph) {
         m_collectionSaveFailed = true;
         platform::ShowMessage(QStringLiteral("There are no downloaded data sets to save."));
         return;
     }
-    QByteArray bytes;
-    bool ok = source.open(QIODevice::ReadOnly);
-    if (ok) {
-        bytes = source.readAll();
-        ok = source.error() == QFileDevice::NoError;
-        source.close();
-    }
-    if (ok) {
-        QSaveFile target(SaveDialog1.FileName);
-        ok = target.open(QIODevice::WriteOnly) && target.write(bytes) == bytes.size() && target.commit();
-    }
-    if (!ok) {
+    const QString path = SaveDialog1.FileName;
+    QString error;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_shownImage.data()),
+                                                     qsizetype(m_shownImage.size()));
+    if (!safesave::WriteFile(path, bytes, &error)) {
         m_collectionSaveFailed = true;
-        platform::ShowMessage(QStringLiteral("The data sets could not be saved to %1.")
-                                  .arg(QDir::toNativeSeparators(SaveDialog1.FileName)));
+        platform::ShowMessage(safesave::FailureText(path, error));
         return;
     }
     DataUnsaved = 0;
@@ -165,29 +172,36 @@ void TfrmMain::SaveTextFile(PESGraph* graph, const QString& path, char separator
         return;
     }
 
-    ScopeWindow progress(this, QStringLiteral("Saving Progress"));
-    progress->Progress1->setRange(0, choice.range.Count());
-    progress->Progress1->setValue(0);
-    progress->Progress1->setVisible(true);
-    progress->SText1->setText(QStringLiteral("saving....."));
-    progress->SText1->setVisible(true);
-    progress->SetModalResult(0);
-    progress.Show();
+    // The old file is replaced only by a whole new one: Cancel ends the new file early, with
+    // every line so far complete, but a failed write leaves the old one.
+    safesave::SafeSaveFile file(path);
+    {
+        ScopeWindow progress(this, QStringLiteral("Saving Progress"));
+        progress->Progress1->setRange(0, choice.range.Count());
+        progress->Progress1->setValue(0);
+        progress->Progress1->setVisible(true);
+        progress->SText1->setText(QStringLiteral("saving....."));
+        progress->SText1->setVisible(true);
+        progress->SetModalResult(0);
+        progress.Show();
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
-    textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs);
-    textfile::WriteSource source;
-    source.time = [&](int i) { return chart->XDataII(0, i); };
-    source.value = [&](int subset, int i) { return chart->YData(subset, i); };
-    source.keepGoing = [&](int written) {
-        if (!pacer.Due())
-            return true;
-        progress->Progress1->setValue(written);
-        QApplication::processEvents();
-        return chart && progress.Going();
-    };
-    textfile::WritePoints(file, choice.range, separator, source);
-    file.close();
+        if (file.Open()) {
+            textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs);
+            textfile::WriteSource source;
+            source.time = [&](int i) { return chart->XDataII(0, i); };
+            source.value = [&](int subset, int i) { return chart->YData(subset, i); };
+            source.keepGoing = [&](int written) {
+                if (file.Device().error() != QFileDevice::NoError)
+                    return false;
+                if (!pacer.Due())
+                    return true;
+                progress->Progress1->setValue(written);
+                QApplication::processEvents();
+                return chart && progress.Going();
+            };
+            textfile::WritePoints(file.Device(), choice.range, separator, source);
+        }
+    }
+    if (!file.Commit())
+        platform::ShowMessage(safesave::FailureText(path, file.ErrorString()));
 }

@@ -2,13 +2,13 @@
 // changed into the LCD window.
 #include "UMain.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 
 #include "Artwork.h"
 #include "ULCD.h"
 #include "core/LcdDecode.h"
+#include "core/SafeSave.h"
 
 void TfrmMain::CreateLcdWindow()
 {
@@ -94,12 +94,13 @@ void TfrmMain::BuildLcdSegmentLists(QList<QLabel*>& list)
         }
     }
 
-    // A list of which picture each mask bit drives, for whoever checks the display.
-    QFile f(QStringLiteral("lcdtag.txt"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        for (int i = 0; i < list.size(); ++i) {
-            const QString name = list[i] ? list[i]->objectName() : QString();
-            f.write(QStringLiteral("%1\t%2\r\n").arg(i).arg(name).toLatin1());
-        }
+    // A list of which picture each mask bit drives, for whoever checks the display. It goes
+    // into whatever folder the program was started in: a link placed there under its name
+    // is replaced, never the file it points at, and a folder it cannot go into keeps quiet.
+    QByteArray lines;
+    for (int i = 0; i < list.size(); ++i) {
+        const QString name = list[i] ? list[i]->objectName() : QString();
+        lines += QStringLiteral("%1\t%2\r\n").arg(i).arg(name).toLatin1();
     }
+    safesave::WriteFile(QStringLiteral("lcdtag.txt"), lines, nullptr, safesave::Links::Replace);
 }

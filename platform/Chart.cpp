@@ -348,7 +348,7 @@ void PESGraph::PEactions(int action)
         ++m_resetCount;
         // Like a control that invalidates its window: the new image shows at the next paint
         // even when no invalidate action follows.
-        d->plot->replot(QCustomPlot::rpQueuedReplot);
+        d->ScheduleReplot();
         break;
     case chart::sgInvalidateImage:
         d->Invalidate();
@@ -358,7 +358,7 @@ void PESGraph::PEactions(int action)
         d->zoomed = false;
         d->ApplyRanges();
         d->fullReplotPending = true;
-        d->plot->replot(QCustomPlot::rpQueuedReplot);
+        d->ScheduleReplot();
         break;
     case chart::sgCustomize:
         if (CustomizeHook())
@@ -385,6 +385,12 @@ void PESGraph::Redraw()
     SetPEnarg2(0);
     PEactions(chart::sgResetImage);
     PEactions(chart::sgInvalidateImage);
+}
+
+void PESGraph::PrepareCells()
+{
+    if (d->dataDirty)
+        d->RebuildData();
 }
 
 bool PESGraph::Zoomed() const { return d->zoomed; }

@@ -174,6 +174,9 @@ public:
     void PEactions(int action);         // chart::Action
     // The chart redraw: PEnarg1 0, PEnarg2 0, PEactions sgResetImage, PEactions sgInvalidateImage.
     void Redraw();
+    // Takes changed cells into the drawing now, without drawing: a loop that stored a million
+    // of them can do this before it lets events through, so the reset that follows is quick.
+    void PrepareCells();
     bool Zoomed() const;
     // Result of the last customisation dialog: 1 accepted, 0 cancelled.
     int DialogResult() const { return m_dialogResult; }
@@ -203,6 +206,9 @@ public:
     // Number of full rebuilds and light repaints so far (tests check the drag stays light).
     int ResetCount() const { return m_resetCount; }
     int InvalidateCount() const { return m_invalidateCount; }
+    // Number of times the whole picture was drawn (every layer, all the cells): what a user
+    // action costs. A redraw that changes nothing but the cursor lines draws only their layer.
+    int FullReplotCount() const;
 
     // ---- events (the form wires its handlers here) ----
     std::function<void()> OnClick;

@@ -4,6 +4,7 @@
 #include <qcustomplot.h>
 
 #include <QRubberBand>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Chart.h"
@@ -29,6 +30,11 @@ struct PESGraph::Impl {
     };
     std::vector<Extent> extents;
     bool fullReplotPending = true;
+    bool replotScheduled = false;
+    int fullReplots = 0;            // every full replot of the plot, whoever asked for it
+    std::uint64_t dataGeneration = 0;
+    QByteArray builtKey;            // what Rebuild last put into the plot, cells aside
+    QByteArray drawnKey;            // what the last full replot drew
     bool zoomed = false;
     QPoint lastMouse;
 
@@ -49,6 +55,9 @@ struct PESGraph::Impl {
     void RebuildData();
     void ApplyRanges();       // manual or automatic scales, unless zoomed
     void Invalidate();        // repaint (sgInvalidateImage)
+    void ScheduleReplot();    // a full replot at the next turn of the event loop, unless one comes first
+    QByteArray BuiltKey();    // the state without its cells and cursor lines
+    QByteArray DrawnKey() const;
     void EnsureAxes(size_t count);
     chart::AxisScale& WorkingScale();
 

@@ -65,6 +65,12 @@ PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
 
     band = new QRubberBand(QRubberBand::Rectangle, plot);
     band->hide();
+
+    // Whoever asks for it (a reset, a resize, a zoom), a full replot draws what the plot holds.
+    QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
+        ++fullReplots;
+        drawnKey = DrawnKey();
+    });
 }
 
 PESGraph::PESGraph(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
@@ -197,6 +203,7 @@ void PESGraph::Impl::Rebuild()
         RebuildData();
     ApplyRanges();
     q->SetArrowCursor(s.arrowCursor);
+    builtKey = BuiltKey();
     fullReplotPending = true;
 }
 
@@ -210,6 +217,17 @@ void PESGraph::Impl::RebuildData()
         const auto xs = s.XOf(sub);
         const auto ys = s.YOf(sub);
         Extent& e = extents[size_t(sub)];
+        // A subset without a single value to draw (a chart just prepared for a file) draws
+        // as nothing at all: its graph holds no cells instead of a million gaps.
+        const bool anyDrawn = std::any_of(ys.begin(), ys.end(), [nullY](float y) { return y != nullY && std::isfinite(y); });
+        if (!anyDrawn) {
+            if (sub < int(graphs.size())) {
+                // Not clear(): that keeps the old cells' room.
+                graphs[size_t(sub)]->data()->set(QVector<QCPGraphData>(), true);
+                graphs[size_t(sub)]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+            }
+            continue;
+        }
         // A vector of its own per subset: the graph shares it, so nothing is copied again.
         QVector<QCPGraphData> cells(qsizetype(xs.size()));
         QCPGraphData* out = cells.data();   // one detach check, not one per cell
@@ -243,6 +261,7 @@ void PESGraph::Impl::RebuildData()
                                                                  : QCPScatterStyle(QCPScatterStyle::ssNone));
         }
     }
+    ++dataGeneration;
     dataDirty = false;
 }
 
@@ -306,13 +325,73 @@ void PESGraph::Impl::ApplyRanges()
 
 void PESGraph::Impl::Invalidate()
 {
+    // A full replot draws a million cells; when nothing it draws has changed since the last
+    // one, the picture stays and only the cursor lines' layer is drawn again.
     if (fullReplotPending) {
-        plot->replot();
         fullReplotPending = false;
-    } else {
-        annotationLayer->replot();
+        if (DrawnKey() != drawnKey) {
+            plot->replot();
+            return;
+        }
     }
+    annotationLayer->replot();
 }
+
+void PESGraph::Impl::ScheduleReplot()
+{
+    if (replotScheduled)
+        return;
+    replotScheduled = true;
+    // Dropped with the plot; a replot that came first leaves nothing to do here.
+    QMetaObject::invokeMethod(
+        plot,
+        [this] {
+            replotScheduled = false;
+            if (fullReplotPending)
+                Invalidate();
+        },
+        Qt::QueuedConnection);
+}
+
+QByteArray PESGraph::Impl::BuiltKey()
+{
+    // The state's own block without the cells and without the annotations, which their
+    // layer draws: a few hundred bytes.
+    std::vector<double> x;
+    std::vector<float> y;
+    std::vector<chart::VertLine> lines;
+    std::vector<chart::GraphAnnotation> marks;
+    s.x.swap(x);
+    s.y.swap(y);
+    s.vertLines.swap(lines);
+    s.graphAnnotations.swap(marks);
+    QByteArray key = chart::WriteChartState(s);
+    s.x.swap(x);
+    s.y.swap(y);
+    s.vertLines.swap(lines);
+    s.graphAnnotations.swap(marks);
+    return key;
+}
+
+QByteArray PESGraph::Impl::DrawnKey() const
+{
+    // What Rebuild put into the plot, and what may have changed there since: the cells (an
+    // undo of a zoom takes new ones too), the ranges and the size.
+    QByteArray key = builtKey;
+    key.append(reinterpret_cast<const char*>(&dataGeneration), sizeof dataGeneration);
+    const auto add = [&](double v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    add(plot->width());
+    add(plot->height());
+    add(plot->devicePixelRatioF());
+    for (QCPAxis* a : plot->axisRect()->axes()) {
+        add(a->range().lower);
+        add(a->range().upper);
+        add(a->visible() ? 1.0 : 0.0);
+    }
+    return key;
+}
+
+int PESGraph::FullReplotCount() const { return d->fullReplots; }
 
 void PESGraph::resizeEvent(QResizeEvent* e)
 {

@@ -5,9 +5,7 @@
 
 #include "platform/Dialogs.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,7 +17,6 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -53,47 +50,6 @@ bool hungUp(int fd)
     if (::poll(&p, 1, 0) < 0)
         return false;
     return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// "ttyS10" after "ttyS2".
-bool naturalLess(const QString& a, const QString& b)
-{
-    int i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            int si = i, sj = j;
-            while (i < a.size() && a[i].isDigit())
-                ++i;
-            while (j < b.size() && b[j].isDigit())
-                ++j;
-            const qulonglong na = a.mid(si, i - si).toULongLong();
-            const qulonglong nb = b.mid(sj, j - sj).toULongLong();
-            if (na != nb)
-                return na < nb;
-            continue;
-        }
-        if (a[i] != b[j])
-            return a[i] < b[j];
-        ++i;
-        ++j;
-    }
-    return (a.size() - i) < (b.size() - j);
-}
-
-// The 8250 driver makes ttyS0..ttyS31 whether or not a UART sits behind them; only
-// those with a known UART type are real ports.
-bool isRealSerialPort(const QString& name)
-{
-    const QString sys = QStringLiteral("/sys/class/tty/") + name;
-    if (!QFileInfo::exists(sys + QStringLiteral("/device")))
-        return false;
-    if (!name.startsWith(QLatin1String("ttyS")))
-        return true;
-    QFile type(sys + QStringLiteral("/type"));
-    if (type.open(QIODevice::ReadOnly))
-        return type.readAll().trimmed() != "0";
-    const QString driver = QFileInfo(sys + QStringLiteral("/device/driver")).symLinkTarget();
-    return !driver.endsWith(QLatin1String("/serial8250"));
 }
 
 }  // namespace
@@ -407,46 +363,4 @@ void TComPort::reportError(const QString& text)
     if (action == TComErrorAction::caAbort)
         throw EAbort();
     throw error;
-}
-
-QString TComPort::VirtualPortFolder()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty())
-        return runtime + QStringLiteral("/korvane-ports");
-    return QStringLiteral("/tmp/korvane-ports-%1").arg(::getuid());
-}
-
-QStringList TComPort::ListSerialPorts()
-{
-    QStringList names;
-    const QDir sysTty(QStringLiteral("/sys/class/tty"));
-    const QStringList patterns{QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*"), QStringLiteral("ttyS*")};
-    for (const QString& pattern : patterns) {
-        QStringList found;
-        for (const QString& name : sysTty.entryList({pattern}, QDir::Dirs | QDir::System | QDir::NoDotAndDotDot)) {
-            if (isRealSerialPort(name) && QFileInfo::exists(QStringLiteral("/dev/") + name))
-                found << QStringLiteral("/dev/") + name;
-        }
-        std::sort(found.begin(), found.end(), naturalLess);
-        names << found;
-    }
-
-    // Only a folder of our own counts: in the shared /tmp another user could plant links.
-    const QString folder = VirtualPortFolder();
-    struct stat st {};
-    if (::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-        && (st.st_mode & S_IWOTH) == 0) {
-        QStringList links;
-        const QDir dir(folder);
-        for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            // A link left behind by a simulator that is gone leads nowhere.
-            if (fi.isSymLink() && !fi.exists())
-                continue;
-            links << fi.absoluteFilePath();
-        }
-        std::sort(links.begin(), links.end(), naturalLess);
-        names << links;
-    }
-    return names;
 }

@@ -5,6 +5,7 @@
 // turns them into a silent EAbort that the running handler may catch or let end it.
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -71,11 +72,29 @@ public:
     void ClearInputBuffer();   // nothing happens while the port is closed
     void ClearOutputBuffer();
 
+    // A serial port as the system knows it: its device path and whether a USB device stands
+    // behind it (a USB-serial bridge, a CDC-ACM modem and the like).
+    struct SystemPort {
+        QString path;
+        bool usb = false;
+    };
+
     // The machine's serial ports, then the virtual ports registered in VirtualPortFolder().
     static QStringList ListSerialPorts();
+    // Every serial port the system knows (udev through QSerialPortInfo), in no particular order.
+    static QList<SystemPort> SystemSerialPorts();
+    // The port list from its two sources: the system's ports ordered as a user looks for them
+    // (USB-serial bridges, other USB ports, on-board UARTs, Bluetooth and the rest; natural order
+    // within each kind, so ttyUSB2 comes before ttyUSB10), then VirtualPorts(virtualFolder).
+    static QStringList MergePortList(QList<SystemPort> system, const QString& virtualFolder);
     // Per-user folder of symlinks to virtual ports (the simulated logger registers there):
     // $XDG_RUNTIME_DIR/korvane-ports, or /tmp/korvane-ports-<uid> when that is not set.
     static QString VirtualPortFolder();
+    // The entries of a virtual-port folder in natural order, leaving out links whose port is
+    // gone. Empty unless the folder is a real folder (not a link) of the user's own that
+    // neither its group nor others can write: ports listed here are opened and sent the
+    // model query, so nobody else may plant entries in it.
+    static QStringList VirtualPorts(const QString& folder);
 
 private:
     // Calls OnError; throws EAbort when it asks for the abort, else EComError.

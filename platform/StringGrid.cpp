@@ -43,7 +43,6 @@ private:
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Model(this))
 {
-    m_cells.resize(size_t(m_cols) * size_t(m_rows));
     setModel(m_model);
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
@@ -65,14 +64,17 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
 
 TStringGrid::~TStringGrid() = default;
 
+size_t TStringGrid::StoredRows() const { return m_cells.size() / size_t(m_cols); }
+
 void TStringGrid::SetColCount(int n)
 {
     n = std::max(1, n);
     m_model->Reset([&] {
-        std::vector<QString> cells(size_t(n) * size_t(m_rows));
-        for (int r = 0; r < m_rows; ++r)
+        const size_t stored = StoredRows();
+        std::vector<QString> cells(size_t(n) * stored);
+        for (size_t r = 0; r < stored; ++r)
             for (int c = 0; c < std::min(n, m_cols); ++c)
-                cells[size_t(r) * size_t(n) + size_t(c)] = m_cells[size_t(r) * size_t(m_cols) + size_t(c)];
+                cells[r * size_t(n) + size_t(c)] = std::move(m_cells[r * size_t(m_cols) + size_t(c)]);
         m_cells = std::move(cells);
         m_cols = n;
     });
@@ -84,7 +86,10 @@ void TStringGrid::SetRowCount(int n)
     if (n == m_rows)
         return;
     m_model->Reset([&] {
-        m_cells.resize(size_t(n) * size_t(m_cols));
+        if (StoredRows() > size_t(n)) {
+            m_cells.resize(size_t(n) * size_t(m_cols));
+            m_cells.shrink_to_fit();
+        }
         m_rows = n;
     });
 }
@@ -93,10 +98,12 @@ QString TStringGrid::Cells(int col, int row) const
 {
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
         return {};
-    const QString& cell = m_cells[size_t(row) * size_t(m_cols) + size_t(col)];
-    if (cell.isNull() && row >= 1 && m_source)
+    const size_t at = size_t(row) * size_t(m_cols) + size_t(col);
+    if (at < m_cells.size() && !m_cells[at].isNull())
+        return m_cells[at];
+    if (row >= 1 && m_source)
         return m_source(col, row);
-    return cell;
+    return m_cells.size() > at ? m_cells[at] : QString();
 }
 
 void TStringGrid::SetCellSource(CellSource source)
@@ -108,6 +115,8 @@ void TStringGrid::SetCells(int col, int row, const QString& text)
 {
     if (col < 0 || col >= m_cols || row < 0 || row >= m_rows)
         return;
+    if (StoredRows() <= size_t(row))
+        m_cells.resize((size_t(row) + 1) * size_t(m_cols));
     m_cells[size_t(row) * size_t(m_cols) + size_t(col)] = text;
     if (m_updating == 0)
         m_model->CellChanged(col, row);

@@ -60,6 +60,9 @@ private:
     bool m_programmatic = false;
     int m_updating = 0;
     friend class Model;
-    std::vector<QString> m_cells;   // row-major, row 0 included; null = not written
+    // Row-major from row 0, up to the last row written: a list whose texts come from the
+    // source stores none, however many rows it has. Null = not written.
+    std::vector<QString> m_cells;
+    size_t StoredRows() const;
     CellSource m_source;
 };

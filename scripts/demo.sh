@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 SIM=build/tools/logger-sim/mx718-sim
 APP=build/logger/MX718
 if [ ! -x "$SIM" ] || [ ! -x "$APP" ]; then
-  scripts/build.sh
+  scripts/build.sh MX718 mx718-sim
 fi
 
 out=$(mktemp)

@@ -1,14 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the demo need.
+# Installs the Debian packages that are missing (tried on Debian 12 "bookworm").
+#   scripts/deps.sh run    what building and running MX718, Pelloran and mx718-sim needs
+#   scripts/deps.sh test   that and what the tests, the benchmarks and the fuzzing need
 # Quick when everything is already there: only missing packages go to apt-get.
 set -euo pipefail
-PKGS=(
-  build-essential cmake ninja-build pkg-config
+
+RUN_PKGS=(
+  build-essential cmake ninja-build
   qt6-base-dev qt6-serialport-dev libqcustomplot-dev libqcustomplot2.1-qt6
-  libgl1-mesa-dev libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth poppler-utils fonts-dejavu-core
+  fonts-dejavu-core  # the fonts the artwork and the printouts are drawn with
+  xdg-utils          # Help > Contents opens the help page through the desktop's handler
 )
+TEST_PKGS=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev  # libFuzzer and the sanitizers' runtime
+  xvfb xauth openbox     # layout tests under a real X server with a window manager
+  poppler-utils          # printouts to PDF are read back with pdftotext, pdfinfo, pdftoppm
+)
+
+case "${1:-}" in
+  run) PKGS=("${RUN_PKGS[@]}") ;;
+  test) PKGS=("${RUN_PKGS[@]}" "${TEST_PKGS[@]}") ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,5 +36,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QLocale>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/DataTextFile.h"
@@ -413,4 +414,138 @@ TEST_P(TextFileLocale, ReadingAFileGivesTheTimesOfEachLineReadAlone)
         EXPECT_EQ(back.points[i].x, alone.hasTime ? alone.time : 0.0) << stamps[i].constData();
     }
     EXPECT_NEAR(back.points[4].x, conv::EncodeDateTime(2026, 3, 8, 0, 0, 20), 1e-9);
+}
+
+namespace {
+
+// Reads a file line by line through the whole reader.
+std::vector<ParsedLine> ReadEveryLine(const std::vector<QByteArray>& lines, char sep)
+{
+    QByteArray file;
+    for (const QByteArray& l : lines)
+        file += l + "\r\n";
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    std::vector<ParsedLine> got(lines.size());
+    ReadSink sink;
+    sink.setTime = [&](int k, TDateTime x) {
+        got.at(size_t(k)).hasTime = true;
+        got.at(size_t(k)).time = x;
+    };
+    sink.setValues = [&](int k, float a, float b) {
+        got.at(size_t(k)).first = a;
+        got.at(size_t(k)).second = b;
+    };
+    ReadPoints(buffer, sep, sink);
+    return got;
+}
+
+}  // namespace
+
+TEST(TextFileReading, EveryStampAndValueReadsAsTheLocaleConversionsReadIt)
+{
+    // Locales with 12-hour clocks, other date orders, literal texts, other digits and
+    // separators: whatever the quick reading takes must come out as the slow one gives it.
+    const char* locales[] = {"en_GB", "en_US", "de_DE", "fr_FR", "ja_JP", "ko_KR", "hu_HU", "cs_CZ",
+                             "ar_EG", "fa_IR", "zh_CN", "bg_BG", "nl_NL", "pt_BR", "hi_IN", "he_IL"};
+    const TDateTime stamps[] = {conv::EncodeDateTime(2026, 1, 2, 0, 0, 0),     conv::EncodeDateTime(2026, 11, 30, 12, 5, 9),
+                                conv::EncodeDateTime(1999, 12, 31, 23, 59, 59), conv::EncodeDateTime(2024, 2, 29, 11, 59, 0),
+                                conv::EncodeDateTime(2001, 7, 4, 13, 0, 1),     conv::EncodeDateTime(2030, 10, 10, 10, 10, 10)};
+    const char* values[] = {"1.5",  "-0.25", "+3",   "5.",   ".5",    "-.5",  "1e3",   "1E-2", "2.5e+1", "1e400",
+                            "1e-400", "OL",  "x1",   "",     " 7 ",   "1,5",  "1.2.3", "0x10", "inf",    "nan",
+                            "--1",  "1e",    ".",    "+",    "12345678901234567890", "\xc2\xa0" "4", "3\xc2\xa0",
+                            "1.0e39", "-3.4028234e38", "00012.50", "7\t"};
+    for (const char* name : locales) {
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(name)));
+        std::vector<QByteArray> lines;
+        std::vector<QByteArray> stampTexts;
+        for (const TDateTime t : stamps) {
+            const QByteArray text = (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
+            // The written form, and near misses of it.
+            for (const QByteArray& s : {text, " " + text + " ", "0" + text, text + "0", text.left(text.size() - 1),
+                                        QByteArray(text).replace(' ', "  "), QByteArray(text).replace('1', "01")})
+                stampTexts.push_back(s);
+        }
+        for (const QByteArray& s : stampTexts)
+            lines.push_back(s + "\t1\t2");
+        for (const char* v : values) {
+            QByteArray text(v);
+            if (conv::DecimalSeparator() == QLatin1Char(','))
+                text.replace('.', ',').replace("1,2,3", "1,2.3");
+            lines.push_back("x\t" + text + "\t" + text);
+        }
+        const std::vector<ParsedLine> got = ReadEveryLine(lines, Tab);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QList<QByteArray> parts = lines[i].split('\t');
+            std::optional<TDateTime> slow;
+            try {
+                slow = conv::StrToDateTime(QString::fromUtf8(parts[0].trimmed()));
+            } catch (const EConvertError&) {
+            }
+            EXPECT_EQ(got[i].hasTime, slow.has_value()) << name << " " << lines[i].constData();
+            if (slow && got[i].hasTime) {
+                EXPECT_EQ(got[i].time, *slow) << name << " " << lines[i].constData();
+            }
+            const float value = ReadValue(parts[1]);
+            EXPECT_TRUE(got[i].first == value || (std::isnan(got[i].first) && std::isnan(value)))
+                << name << " " << parts[1].constData() << " " << got[i].first << " " << value;
+        }
+    }
+    conv::ResetFormatLocale();
+}
+
+TEST_P(TextFileLocale, OneReadingForBothPassesCountsAndStoresAsTheTwoPassesDo)
+{
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.5") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray junk = "not a time\t" + Num("3.0") + "\tOL\r\n";
+    const QByteArray files[] = {
+        full(0) + full(10) + full(20),
+        full(0) + "\r\n" + junk + full(10) + Stamp(2, 8, 0, 15) + "\t1\r\n" + full(20) + "no separator\r\n",
+        junk + junk + full(30),
+        "\"" + Stamp(2, 8, 0, 0) + "\"\t\"" + Num("4.5") + "\"\t" + Num("1.0") + "\t9\r\n" + full(5),
+        full(0) + QByteArray(200, '\t') + "\r\n" + full(10),
+        "",
+    };
+    for (const QByteArray& file : files) {
+        QByteArray bytes = file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab);
+        const Extent e = reader.Count(buffer);
+        const Extent twoPass = Count(file, Tab);
+        EXPECT_EQ(e.points, twoPass.points) << file.constData();
+        EXPECT_EQ(e.firstTime, twoPass.firstTime) << file.constData();
+        EXPECT_EQ(e.secondTime, twoPass.secondTime) << file.constData();
+
+        ReadBack back;
+        ReadSink sink;
+        auto at = [&](int k) -> Point& {
+            if (back.points.size() <= size_t(k))
+                back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
+            return back.points[size_t(k)];
+        };
+        sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
+        sink.setValues = [&](int k, float a, float b) {
+            at(k).first = a;
+            at(k).second = b;
+        };
+        back.stored = reader.Read(sink);
+        const ReadBack expected = Read(file, Tab);
+        ASSERT_EQ(back.stored, expected.stored) << file.constData();
+        ASSERT_EQ(back.points.size(), expected.points.size()) << file.constData();
+        for (size_t i = 0; i < back.points.size(); ++i) {
+            EXPECT_EQ(back.points[i].x, expected.points[i].x) << i;
+            EXPECT_EQ(back.points[i].first, expected.points[i].first) << i;
+            EXPECT_EQ(back.points[i].second, expected.points[i].second) << i;
+        }
+    }
+    // Cancel while counting ends the count there; the storing hands on only what was counted.
+    QByteArray many;
+    for (int i = 0; i < 10; ++i)
+        many += full(i);
+    QBuffer buffer(&many);
+    buffer.open(QIODevice::ReadOnly);
+    PointReader reader(Tab);
+    EXPECT_EQ(reader.Count(buffer, [](int counted) { return counted < 6; }).points, 6);
+    EXPECT_EQ(reader.Read(ReadSink{}), 6);
 }

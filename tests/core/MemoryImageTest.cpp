@@ -22,12 +22,18 @@ TEST(DirectoryCount, CountsEntriesUpToTheFirstZeroEndOffset) {
     EXPECT_EQ(DirectoryCount(img), 1);
 }
 
-TEST(DirectoryCount, ShortImageCountsOnlyWholeEntries) {
+TEST(DirectoryCount, AnImageShorterThanTheDirectoryHasNoSets) {
     std::vector<Set> fifteen(15, Set{.points = 2});
-    auto img = testimage::Build(fifteen);
-    img.resize(16 + 16 * 4 + 15);  // entry 4 is cut
-    EXPECT_EQ(DirectoryCount(img), 4);
-    EXPECT_EQ(DirectoryCount(std::vector<uint8_t>(10, 0xFF)), 0);
+    const auto whole = testimage::Build(fifteen);
+    for (size_t size : {size_t(0), size_t(10), size_t(32), size_t(16 + 16 * 4 + 15), size_t(255)}) {
+        const std::vector<uint8_t> piece(whole.begin(), whole.begin() + long(size));
+        EXPECT_EQ(DirectoryCount(piece), 0) << size;
+    }
+    // The smallest piece whose first entry ends inside it: not one empty set.
+    std::vector<uint8_t> tiny(32, 0);
+    testimage::PutU32(tiny, 16 + 12, 32);
+    EXPECT_EQ(DirectoryCount(tiny), 0);
+    EXPECT_EQ(DirectoryCount(std::vector<uint8_t>(whole.begin(), whole.begin() + 256)), 15);
 }
 
 TEST(IntervalSeconds, MapsTheFiveCodesAndPassesOthersThrough) {

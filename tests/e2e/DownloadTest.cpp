@@ -25,6 +25,7 @@
 #include "platform/Chart.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
 #include "platform/Folders.h"
 #include "platform/StringGrid.h"
 #include "platform/Tick.h"
@@ -385,7 +386,7 @@ TEST_F(DownloadTest, AVanishingPortIsAReadErrorAndTheLinkIsGivenBack) {
     EXPECT_TRUE(frmMain->btnDataLogger->isEnabled() || !LoggerConnected);
 }
 
-TEST_F(DownloadTest, ATemporaryFolderThatCannotBeMadeIsReportedAndTheLinkIsGivenBack) {
+TEST_F(DownloadTest, ATemporaryFolderThatCannotBeMadeIsReportedAndTheDownloadIsKept) {
     // A file where the folder should be.
     QDir().mkpath(DataFolder);
     QFile blocker(DataFolder + "temp");
@@ -394,6 +395,20 @@ TEST_F(DownloadTest, ATemporaryFolderThatCannotBeMadeIsReportedAndTheLinkIsGiven
     Download();
     ASSERT_EQ(DialogSeam::Shown().size(), 1);
     EXPECT_TRUE(DialogSeam::Shown()[0].startsWith(QDir::toNativeSeparators(TempImageFolder())));
-    EXPECT_EQ(DataUnsaved, 0);
     ExpectLinkGivenBack();
+
+    // The copy is only a copy: the sets are shown, unsaved, and saved from the download itself.
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_EQ(LoggerGraph->txtDataNo->text(), QStringLiteral("40"));
+    const QString target = DataFolder + "kept.718";
+    platform::FileDialogSeam::StartRecording();
+    platform::FileDialogSeam::QueueFileName(target);
+    frmMain->SaveDataSetCollection();
+    platform::FileDialogSeam::StopRecording();
+    QFile saved(target);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), Padded(ThreeSetMemory()));
+    EXPECT_EQ(DataUnsaved, 0);
 }

@@ -9,6 +9,9 @@
 #include <QTimer>
 
 #include "FilesFixture.h"
+#include "UGraph.h"
+#include "core/MemoryImage.h"
+#include "platform/StringGrid.h"
 
 // ---- the chooser ----
 
@@ -103,29 +106,42 @@ TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayNothing)
     noSets[16 + 12] = noSets[16 + 13] = noSets[16 + 14] = noSets[16 + 15] = 0;
     QByteArray beyond = Image({{4, 10}});
     beyond.chop(4);
+    // A piece of a directory whose first entry ends inside the piece.
+    QByteArray piece(32, '\0');
+    piece[16 + 12] = 32;
     struct Case {
         const char* what;
         QByteArray bytes;
+        qint64 size = -1;  // grown (sparse) to this size
     } cases[] = {
         {"empty", QByteArray()},
         {"short", QByteArray(200, '\x01')},
+        {"32 bytes whose entry ends inside them", piece},
         {"no data set", noSets},
         {"a set beyond the end", beyond},
+        {"larger than any logger memory", Image({{4, 10}}), memimage::MaxImageSize + 1},
     };
     for (const Case& c : cases) {
-        ChooseFile(WriteFile("bad.718", c.bytes));
+        const QString path = WriteFile("bad.718", c.bytes);
+        if (c.size >= 0) {
+            ASSERT_TRUE(QFile::resize(path, c.size));
+        }
+        ChooseFile(path);
         main.OpenDataSetCollection();
         EXPECT_EQ(ReadFile(TempImageFile()), good) << c.what;
         EXPECT_EQ(SetPointCounts, std::vector<int>{4}) << c.what;
+        EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 2) << c.what;
         EXPECT_TRUE(ImageBytes.empty()) << c.what;
+        EXPECT_EQ(ImageBytes.capacity(), 0u) << c.what;
     }
+    QFile::remove(DataDir() + "bad.718");
     ChooseFile(DataDir() + "missing.718");
     main.OpenDataSetCollection();
     EXPECT_EQ(ReadFile(TempImageFile()), good);
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 }
 
-TEST_F(FilesFixture, SavingAllSetsWithoutACopyKeepsTheDownloadUnsavedAndSaysSo)
+TEST_F(FilesFixture, SavingAllSetsWithNothingShownOrNoRoomKeepsTheDownloadUnsavedAndSaysSo)
 {
     TfrmMain& main = MakeMain();
     DataUnsaved = 1;
@@ -135,13 +151,16 @@ TEST_F(FilesFixture, SavingAllSetsWithoutACopyKeepsTheDownloadUnsavedAndSaysSo)
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(platform::DialogSeam::Shown().size(), 1);
 
-    // A copy that cannot be written (the target is a folder) is reported as well.
-    WriteFile(TempImageFile(), Image({{2, 10}}));
+    // Shown sets that cannot be written (the target is a folder) are reported as well.
+    ChooseFile(WriteFile("two.718", Image({{2, 10}})));
+    main.OpenDataSetCollection();
+    DataUnsaved = 1;
     QDir().mkpath(DataDir() + "taken.718");
     ChooseFile(DataDir() + "taken.718");
     main.SaveDataSetCollection();
     EXPECT_EQ(DataUnsaved, 1);
-    EXPECT_EQ(platform::DialogSeam::Shown().size(), 2);
+    ASSERT_EQ(platform::DialogSeam::Shown().size(), 2);
+    EXPECT_TRUE(platform::DialogSeam::Shown()[1].contains(QDir::toNativeSeparators(DataDir() + "taken.718")));
 
     // Cancel in the dialog: nothing at all.
     platform::FileDialogSeam::QueueCancel();

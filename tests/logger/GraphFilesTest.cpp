@@ -271,13 +271,14 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         bool closes;
         uint8_t unsaved;
         bool saved;
-        bool withoutCopy = false;  // the temporary copy is gone
+        bool unwritable = false;  // the chosen collection file cannot be written
     } cases[] = {
         {"Cancel", platform::mrCancel, 0, nullptr, false, 1, false},
         {"No", platform::mrNo, 0, nullptr, true, 0, false},
         {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, true, 0, false},
         {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true, 0, true},
-        {"Yes, all data sets, but no copy to save", platform::mrYes, platform::mrOk, "kept.718", false, 1, false, true},
+        {"Yes, all data sets, but the file cannot be written", platform::mrYes, platform::mrOk, "kept.718", false, 1,
+         false, true},
     };
     for (const Case& c : cases) {
         TfrmMain& main = MakeMain();
@@ -289,12 +290,12 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(c.chooser); };
         if (c.file)
             ChooseFile(DataDir() + c.file);
-        if (c.withoutCopy)
-            QFile::remove(TempImageFile());
+        if (c.unwritable)
+            QDir().mkpath(DataDir() + c.file);  // a folder of that name
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(platform::DialogSeam::Shown().value(0), QStringLiteral("Save DataLogger Data ?")) << c.what;
-        EXPECT_EQ(platform::DialogSeam::Shown().size(), c.withoutCopy ? 2 : 1) << c.what;
+        EXPECT_EQ(platform::DialogSeam::Shown().size(), c.unwritable ? 2 : 1) << c.what;
         EXPECT_EQ(chooserShown, c.chooser ? 1 : 0) << c.what;
         EXPECT_EQ(frame.isNull() || frame->isHidden(), c.closes) << c.what;
         EXPECT_EQ(DataUnsaved, c.unsaved) << c.what;
@@ -305,6 +306,7 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         frmMain = nullptr;
         LoggerGraph = nullptr;
         QFile::remove(DataDir() + "kept.718");
+        QDir(DataDir() + "kept.718").removeRecursively();
     }
 }
 

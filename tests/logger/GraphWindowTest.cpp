@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MainFixture.h"
@@ -382,21 +383,60 @@ TEST_F(GraphWindowTest, SetupWritesTheTemplateAndLaterChartsTakeItsStyle)
     EXPECT_EQ(second.ManualMaxX(), Start() + 2);
 }
 
-TEST_F(GraphWindowTest, SetupRaisesWhenTheTemplateFolderCannotBeMade)
+TEST_F(GraphWindowTest, ATemplateThatCannotBeReadOrWrittenNeverStopsAChart)
 {
-    // A file where the folder should be.
-    QFile blocker(ProgramFolder() + QStringLiteral("template"));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    PESGraph g;
-    try {
-        window->SetupChart(&g, 2, 100.0f, -20.0f, Start() + 1, Start(), 10);
-        ADD_FAILURE() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(QString::fromStdString(e.what()),
-                  QStringLiteral("Cannot create ") + ProgramFolder() + QStringLiteral("template/ directory."));
+    const QString templ = TfrmMain::TemplateGraphFile();
+    const QString nativeTempl = QDir::toNativeSeparators(templ);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        const char* says;  // how the one message begins, after the file's name
+    } cases[] = {
+        {"the folder cannot be made (a file stands there)",
+         [&] {
+             QFile blocker(ProgramFolder() + QStringLiteral("template"));
+             ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+         },
+         "\" could not be written: Cannot create "},
+        {"the template is cut short",
+         [&] {
+             QDir().mkpath(TfrmMain::TemplateGraphFolder());
+             QFile cut(templ);
+             ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+             cut.write(QByteArray("\x40\x00\x00\x00short", 9));
+         },
+         "\" could not be read: "},
+        {"the template is no graph file",
+         [&] {
+             QDir().mkpath(TfrmMain::TemplateGraphFolder());
+             QFile junk(templ);
+             ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+             junk.write(QByteArray("\x04\x00\x00\x00junk", 8));
+         },
+         "\" could not be read: "},
+    };
+    for (const Case& c : cases) {
+        QDir(TfrmMain::TemplateGraphFolder()).removeRecursively();
+        QFile::remove(ProgramFolder() + QStringLiteral("template"));
+        c.prepare();
+        window.reset();
+        TfrmMain& main = MakeMain();
+        platform::DialogSeam::Clear();
+        for (int round = 0; round < 3; ++round) {
+            PESGraph g;
+            main.SetupChart(&g, 2, 100.0f, -20.0f, Start() + 1, Start(), 10);
+            // Set up in the built-in style all the same.
+            EXPECT_EQ(g.Points(), 10) << c.what;
+            EXPECT_EQ(g.SubsetLabels(1), QStringLiteral("Temperature")) << c.what;
+            EXPECT_EQ(g.MultiAxesProportions(0), 0.25) << c.what;
+            EXPECT_EQ(g.ManualMaxX(), Start() + 1) << c.what;
+        }
+        // Said once, naming the file; the damaged template itself is left for the user.
+        const QStringList shown = platform::DialogSeam::Shown();
+        ASSERT_EQ(shown.size(), 1) << c.what;
+        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The chart style template \"") + nativeTempl + QLatin1String(c.says)))
+            << c.what << ": " << shown[0].toStdString();
     }
-    EXPECT_EQ(g.Points(), 10);   // the chart is set up all the same
 }
 
 TEST_F(GraphWindowTest, DataLoggerWindowAtStartAndClosingWindows)

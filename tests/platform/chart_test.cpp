@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/Chart.h"
@@ -344,4 +345,76 @@ TEST(Chart, GraphAnnotationsAndTheGraphAreaRaiseTheirHotSpotsWithDoubleClicks)
     QTest::mouseClick(surface, Qt::LeftButton, {}, c.g.DataToPixel(0, kDay0 + 30 * kMinute, 52.0));
     ASSERT_EQ(area.size(), 1u);
     EXPECT_FALSE(area[0]);
+}
+
+namespace {
+
+// Whether the shown picture (the widget's buffers, not a fresh drawing) has a red pixel in
+// the column at x, within the graph area.
+bool ShownColumnHasLine(PESGraph& g, int x)
+{
+    const QImage shown = g.grab().toImage();
+    const QRect area = g.GraphRect();
+    const qreal ratio = shown.devicePixelRatio();
+    for (int y = area.top() + 5; y < area.bottom() - 5; ++y)
+        if (const QRgb p = shown.pixel(int(x * ratio), int(y * ratio)); qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(Chart, EachRedrawDrawsThePictureOnceAndOnlyWhenSomethingInItChanged)
+{
+    ShownChart c;
+    PESGraph& g = c.g;
+    QApplication::processEvents();
+    const auto redraw = [&](const std::function<void()>& change) {
+        const int before = g.FullReplotCount();
+        change();
+        g.Redraw();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return g.FullReplotCount() - before;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int replots;
+    } cases[] = {
+        {"a value", [&] { g.SetYData(0, 3, 70.0f); }, 1},
+        {"a title", [&] { g.SetMainTitle(QStringLiteral("Other")); }, 1},
+        {"a subset's colour", [&] { g.SetSubsetColors(1, PEargb(255, 0, 128, 0)); }, 1},
+        {"a manual scale", [&] { g.SetWorkingAxis(0); g.SetManualScaleControlY(chart::sgManualMinAndMax); g.SetManualMaxY(300.0); }, 1},
+        {"nothing", [] {}, 0},
+        {"a cursor line only", [&] { g.SetVertLineAnnotation(0, kDay0 + 30 * kMinute); }, 0},
+        {"the same value again", [&] { g.SetYData(0, 3, 70.0f); }, 1},
+    };
+    for (const Case& cs : cases)
+        EXPECT_EQ(redraw(cs.change), cs.replots) << cs.what;
+
+    // The picture of a redraw without a full replot still shows where the line went.
+    const int from = g.DataToPixel(0, kDay0 + 30 * kMinute, 0).x();
+    const int to = g.DataToPixel(0, kDay0 + 45 * kMinute, 0).x();
+    g.SetVertLineAnnotationType(0, 0);
+    g.SetVertLineAnnotationColor(0, PEargb(255, 255, 0, 0));
+    redraw([] {});
+    ASSERT_TRUE(ShownColumnHasLine(g, from));
+    EXPECT_EQ(redraw([&] { g.SetVertLineAnnotation(0, kDay0 + 45 * kMinute); }), 0);
+    EXPECT_TRUE(ShownColumnHasLine(g, to));
+    EXPECT_FALSE(ShownColumnHasLine(g, from));
+
+    // A reset alone shows at the next turn of the events, once; an invalidate that comes
+    // first takes its place.
+    int before = g.FullReplotCount();
+    g.SetYData(1, 2, 21.5f);
+    g.PEactions(chart::sgResetImage);
+    QApplication::processEvents();
+    EXPECT_EQ(g.FullReplotCount() - before, 1);
+    before = g.FullReplotCount();
+    g.SetYData(1, 2, 22.5f);
+    g.PEactions(chart::sgResetImage);
+    g.PEactions(chart::sgInvalidateImage);
+    QApplication::processEvents();
+    EXPECT_EQ(g.FullReplotCount() - before, 1);
 }

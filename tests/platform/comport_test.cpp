@@ -396,7 +396,7 @@ TEST(ComPortList, ListsRealPortsThenRegisteredVirtualPorts)
     ASSERT_GE(ports.size(), 2);
     EXPECT_EQ(ports.mid(ports.size() - 2), (QStringList{folder + QStringLiteral("/sim2"), folder + QStringLiteral("/sim10")}));
     for (const QString& p : ports.mid(0, ports.size() - 2))
-        EXPECT_TRUE(p.startsWith(QLatin1String("/dev/tty"))) << p.toStdString();
+        EXPECT_TRUE(p.startsWith(QLatin1String("/dev/"))) << p.toStdString();
 
     // A listed virtual port opens like any other.
     TComPort port;

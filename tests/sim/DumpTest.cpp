@@ -117,6 +117,6 @@ TEST_F(SimTest, DumpsAMemoryLoadedFromACollectionFile)
 
     QString error;
     EXPECT_FALSE(sim.loadMemoryImage(dir.filePath(QStringLiteral("missing.718")), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(dir.filePath(QStringLiteral("missing.718")))) << error.toStdString();
     EXPECT_EQ(sim.memoryImage(), memory) << "a failed load keeps the memory";
 }

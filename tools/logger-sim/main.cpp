@@ -3,9 +3,12 @@
 #include "Simulator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char* kindName(loggersim::ReceivedFrame::Kind kind)
@@ -18,6 +21,24 @@ const char* kindName(loggersim::ReceivedFrame::Kind kind)
     }
     return "";
 }
+// MX718 passes over a port folder that is a link, not ours, or writable by others; the
+// link would stand there unseen, so say why.
+void warnWhenFolderIsNotTrusted(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return;
+    const char* why = nullptr;
+    if (!S_ISDIR(st.st_mode))
+        why = "it is not a folder of its own (a link?)";
+    else if (st.st_uid != ::getuid())
+        why = "it belongs to another user";
+    else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        why = "its group or others can write it (chmod go-w)";
+    if (why)
+        std::fprintf(stderr, "mx718-sim: warning: MX718 will not list the ports in %s: %s\n", qPrintable(folder), why);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -52,6 +73,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("device: %s\nlink: %s\n", qPrintable(sim.devicePath()), qPrintable(sim.linkPath()));
+    warnWhenFolderIsNotTrusted(loggersim::Simulator::virtualPortFolder());
     std::fflush(stdout);
 
     const timespec tick{0, 200'000'000};

@@ -1,0 +1,477 @@
+// The reader of text files. A recording of a million lines must open about as fast as
+// the bytes can be walked, so a line is taken apart in place: fields are views into the
+// reader's buffer, numbers go through std::from_chars and stamps through a parser made
+// once from the locale's date and time patterns (DataTextFileStamps.cpp). Whatever these fast paths do not take
+// exactly as the writer writes it goes the slow way, through the locale conversions,
+// so that every line reads as it always did.
+#include <QIODevice>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/DataTextFile.h"
+#include "core/DataTextFileStamps.h"
+
+namespace textfile {
+
+// ---- lines ----
+
+namespace {
+constexpr qsizetype kChunk = qsizetype(1) << 20;
+}
+
+LineReader::LineReader(QIODevice& in) : in_(in) {}
+
+bool LineReader::Fill()
+{
+    if (eof_)
+        return false;
+    const qsizetype rest = buffer_.size() - pos_;
+    if (pos_ > 0 && rest > 0)
+        std::memmove(buffer_.data(), buffer_.constData() + pos_, size_t(rest));
+    pos_ = 0;
+    buffer_.resize(rest + kChunk);
+    const qint64 got = in_.read(buffer_.data() + rest, kChunk);
+    buffer_.resize(rest + std::max<qint64>(got, 0));
+    if (got <= 0) {
+        eof_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool LineReader::Next(std::string_view& line)
+{
+    if (stopped_)
+        return false;
+    constexpr qsizetype window = MaxLineLength + 2;  // the longest line with its CR LF
+    for (;;) {
+        const char* data = buffer_.constData() + pos_;
+        const qsizetype available = buffer_.size() - pos_;
+        const qsizetype searched = std::min(available, window);
+        const void* nl = searched > 0 ? std::memchr(data, '\n', static_cast<size_t>(searched)) : nullptr;
+        qsizetype length;
+        qsizetype consumed;
+        if (nl) {
+            length = static_cast<const char*>(nl) - data;
+            consumed = length + 1;
+        } else if (available >= window) {
+            length = available;  // too long in any case
+            consumed = available;
+        } else if (Fill()) {
+            continue;
+        } else if (available == 0) {
+            return false;
+        } else {
+            length = available;  // last line without a line end
+            consumed = available;
+        }
+        qsizetype content = length;
+        if (content > 0 && data[content - 1] == '\r')
+            --content;
+        if (content > MaxLineLength) {
+            line = std::string_view(data, MaxLineLength);
+            stopped_ = true;
+            return true;
+        }
+        line = std::string_view(data, size_t(content));
+        pos_ += consumed;
+        return true;
+    }
+}
+
+bool LineReader::Next(QByteArray& line)
+{
+    std::string_view view;
+    if (!Next(view))
+        return false;
+    line = QByteArray(view.data(), qsizetype(view.size()));
+    return true;
+}
+
+// ---- values ----
+
+float ReadValue(const QByteArray& text)
+{
+    constexpr float null = static_cast<float>(NullValue);
+    if (text.contains("OL"))
+        return null;
+    double v;
+    try {
+        v = conv::StrToFloat(QString::fromUtf8(text.trimmed()));
+    } catch (const EConvertError&) {
+        return null;
+    }
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return null;
+    return static_cast<float>(v);
+}
+
+namespace {
+
+// The blanks QByteArray::trimmed and, for ASCII text, QString::trimmed take away.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool Ascii(std::string_view s)
+{
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+
+// Short fields are searched by plain loops: a library call costs more than the search.
+size_t Find(std::string_view s, char c, size_t from = 0)
+{
+    for (size_t i = from; i < s.size(); ++i)
+        if (s[i] == c)
+            return i;
+    return std::string_view::npos;
+}
+
+bool HoldsOL(std::string_view s)
+{
+    for (size_t i = 1; i < s.size(); ++i)
+        if (s[i] == 'L' && s[i - 1] == 'O')
+            return true;
+    return false;
+}
+
+// Values with one decimal up to the writer's limit, as the division below gives them: a
+// table read costs less than a division.
+constexpr int kTenthsKept = 30000;
+float Tenths(int tenths)
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(size_t(kTenthsKept) + 1);
+        for (int i = 0; i <= kTenthsKept; ++i)
+            t[size_t(i)] = static_cast<float>(double(i) / 10.0);
+        return t;
+    }();
+    return table[size_t(tenths)];
+}
+
+// The value as the writer writes it, "-12.5": a sign, digits and the decimal separator,
+// nothing else. Fewer than 16 digits make the integer and the power of ten exact doubles,
+// so one division rounds as from_chars does.
+std::optional<float> WrittenValue(std::string_view s, char decimal)
+{
+    static constexpr double kPowers[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (negative)
+        ++i;
+    std::int64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (IsDigit(c)) {
+            if (++digits > 15)
+                return std::nullopt;
+            mantissa = mantissa * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == decimal && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (decimals == 1 && mantissa <= kTenthsKept)
+        return negative ? -Tenths(int(mantissa)) : Tenths(int(mantissa));
+    const double v = double(mantissa) / kPowers[std::max(decimals, 0)];
+    return static_cast<float>(negative ? -v : v);
+}
+
+// A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
+// or ',' is checked against the pattern StrToFloat accepts and converted in place;
+// anything else (and a number beyond the range of a double) takes ReadValue itself.
+float FastValue(std::string_view text, char decimal)
+{
+    constexpr float null = static_cast<float>(NullValue);
+    if (decimal != 0)
+        if (const std::optional<float> v = WrittenValue(text, decimal))
+            return *v;
+    if (HoldsOL(text))
+        return null;
+    const std::string_view t = Trimmed(text);
+    if (decimal == 0 || !Ascii(t) || t.size() > 64)
+        return ReadValue(Bytes(text));
+    char buf[64];
+    size_t n = 0;
+    for (char c : t) {
+        if (decimal != '.' && c == '.')
+            return null;  // under a comma locale a point is no number
+        buf[n++] = c == decimal ? '.' : c;
+    }
+    // ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$
+    size_t i = 0;
+    if (i < n && (buf[i] == '+' || buf[i] == '-'))
+        ++i;
+    const size_t intStart = i;
+    while (i < n && IsDigit(buf[i]))
+        ++i;
+    if (i > intStart) {
+        if (i < n && buf[i] == '.')
+            ++i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+    } else {
+        if (i >= n || buf[i] != '.')
+            return null;
+        const size_t fracStart = ++i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+        if (i == fracStart)
+            return null;
+    }
+    if (i < n && (buf[i] == 'e' || buf[i] == 'E')) {
+        ++i;
+        if (i < n && (buf[i] == '+' || buf[i] == '-'))
+            ++i;
+        const size_t expStart = i;
+        while (i < n && IsDigit(buf[i]))
+            ++i;
+        if (i == expStart)
+            return null;
+    }
+    if (i != n)
+        return null;
+    const char* first = buf + (buf[0] == '+' ? 1 : 0);
+    if (const std::optional<float> v = WrittenValue(std::string_view(first, size_t(buf + n - first)), '.'))
+        return *v;
+    double v = 0.0;
+    const auto [end, ec] = std::from_chars(first, buf + n, v);
+    if (ec != std::errc() || end != buf + n)
+        return ReadValue(Bytes(text));  // beyond a double: the slow way decides
+    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return null;
+    return static_cast<float>(v);
+}
+
+// ---- fields ----
+
+// Splits a line at its separators outside double quotes and takes the first three fields
+// (without their quotes). Returns the number of separators, counted up to three. Quoted
+// fields are unquoted into scratch space; the others stay views into the line.
+class Splitter {
+public:
+    int Split(std::string_view line, char separator, std::string_view (&fields)[3])
+    {
+        const size_t n = line.size();
+        size_t pos = 0;
+        int separators = 0;
+        for (int f = 0;; ++f) {
+            size_t next;
+            if (pos < n && line[pos] == '"') {
+                std::string& text = scratch_[f];
+                text.clear();
+                size_t i = pos + 1;
+                for (; i < n; ++i) {
+                    if (line[i] != '"') {
+                        text += line[i];
+                    } else if (i + 1 < n && line[i + 1] == '"') {
+                        text += '"';
+                        ++i;
+                    } else {
+                        break;
+                    }
+                }
+                next = i < n ? Find(line, separator, i + 1) : std::string_view::npos;
+                if (i < n)
+                    text.append(line.substr(i + 1, (next == std::string_view::npos ? n : next) - (i + 1)));
+                fields[f] = text;
+            } else {
+                next = Find(line, separator, pos);
+                fields[f] = line.substr(pos, (next == std::string_view::npos ? n : next) - pos);
+            }
+            if (next == std::string_view::npos || ++separators == 3)
+                return separators;
+            pos = next + 1;
+        }
+    }
+
+private:
+    std::string scratch_[3];
+};
+
+int CountSeparators(std::string_view line, char separator, Splitter& splitter)
+{
+    if (!std::memchr(line.data(), '"', line.size())) {
+        int n = 0;
+        for (const char *p = line.data(), *end = p + line.size(); n < 3; ++p, ++n) {
+            p = static_cast<const char*>(std::memchr(p, separator, size_t(end - p)));
+            if (!p)
+                break;
+        }
+        return n;
+    }
+    std::string_view fields[3];
+    return splitter.Split(line, separator, fields);
+}
+
+class LineParser {
+public:
+    explicit LineParser(char separator) : separator_(separator), locale_(stamps::CurrentLocaleReading()) {}
+
+    ParsedLine Parse(std::string_view line)
+    {
+        ParsedLine parsed;
+        std::string_view fields[3];
+        const int separators = splitter_.Split(line, separator_, fields);
+        if (separators == 0)
+            return parsed;
+        if (const std::optional<TDateTime> t = locale_->Stamp(Trimmed(fields[0]), day_)) {
+            parsed.hasTime = true;
+            parsed.time = *t;
+        }
+        if (separators == 1) {
+            parsed.kind = LineKind::TimeOnly;
+            return parsed;
+        }
+        parsed.kind = LineKind::Values;
+        parsed.first = FastValue(fields[1], locale_->decimal);
+        parsed.second = FastValue(fields[2], locale_->decimal);
+        return parsed;
+    }
+
+    Splitter& splitter() { return splitter_; }
+
+private:
+    char separator_;
+    std::shared_ptr<const stamps::LocaleReading> locale_;
+    Splitter splitter_;
+    stamps::DayCache day_;
+};
+
+}  // namespace
+
+ParsedLine ParseLine(const QByteArray& line, char separator)
+{
+    return LineParser(separator).Parse(std::string_view(line.constData(), size_t(line.size())));
+}
+
+Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing)
+{
+    // Counts exactly the lines that the reading stores, empty lines or not, so that the
+    // chart is sized for every one of them.
+    // The span comes from two times that read: one junk stamp among the first lines would
+    // otherwise turn the time axis around and hide every point of the file.
+    Extent extent;
+    LineReader reader(in);
+    LineParser parser(separator);
+    std::string_view line;
+    int times = 0;
+    while (reader.Next(line)) {
+        if (CountSeparators(line, separator, parser.splitter()) < 2)
+            continue;
+        ++extent.points;
+        if (times < 2) {
+            const ParsedLine parsed = parser.Parse(line);
+            if (parsed.hasTime)
+                (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        }
+        if (keepGoing && !keepGoing(extent.points))
+            break;
+    }
+    if (times == 1)
+        extent.secondTime = extent.firstTime;
+    return extent;
+}
+
+int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
+{
+    int k = 0;
+    LineReader reader(in);
+    LineParser parser(separator);
+    std::string_view line;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = parser.Parse(line);
+        if (parsed.kind == LineKind::Skipped)
+            continue;
+        if (parsed.hasTime && sink.setTime)
+            sink.setTime(k, parsed.time);
+        if (parsed.kind == LineKind::TimeOnly)
+            continue;
+        if (sink.setValues)
+            sink.setValues(k, parsed.first, parsed.second);
+        ++k;
+        if (sink.keepGoing && !sink.keepGoing(k))
+            break;
+    }
+    return k;
+}
+
+Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing)
+{
+    kept_.clear();
+    kinds_.clear();
+    // About one line in 30 bytes: room for most files without growing.
+    if (const qint64 size = in.size(); size > 0)
+        kept_.reserve(size_t(std::min<qint64>(size / 24 + 16, qint64(1) << 26)));
+    Extent extent;
+    LineReader reader(in);
+    LineParser parser(separator_);
+    std::string_view line;
+    int times = 0;
+    while (reader.Next(line)) {
+        const ParsedLine parsed = parser.Parse(line);
+        if (parsed.kind == LineKind::Skipped)
+            continue;
+        kept_.push_back(Kept{parsed.time, parsed.first, parsed.second});
+        kinds_.push_back(std::uint8_t((parsed.hasTime ? kHasTime : 0) | (parsed.kind == LineKind::Values ? kValues : 0)));
+        if (parsed.kind != LineKind::Values)
+            continue;
+        ++extent.points;
+        if (times < 2 && parsed.hasTime)
+            (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        if (keepGoing && !keepGoing(extent.points))
+            break;
+    }
+    if (times == 1)
+        extent.secondTime = extent.firstTime;
+    return extent;
+}
+
+int PointReader::Read(const ReadSink& sink)
+{
+    int k = 0;
+    for (size_t i = 0; i < kept_.size(); ++i) {
+        const Kept& line = kept_[i];
+        if ((kinds_[i] & kHasTime) && sink.setTime)
+            sink.setTime(k, line.time);
+        if (!(kinds_[i] & kValues))
+            continue;
+        if (sink.setValues)
+            sink.setValues(k, line.first, line.second);
+        ++k;
+        if (sink.keepGoing && !sink.keepGoing(k))
+            break;
+    }
+    std::vector<Kept>().swap(kept_);
+    std::vector<std::uint8_t>().swap(kinds_);
+    return k;
+}
+
+}  // namespace textfile

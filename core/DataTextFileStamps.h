@@ -1,0 +1,45 @@
+// The date and time of a text-file line, as StrToDateTime reads it, quickly where the
+// locale's patterns allow (see DataTextFileStamps.cpp).
+#pragma once
+
+#include <QLocale>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Conversions.h"
+
+namespace textfile::stamps {
+
+// StrToDateTime itself: nothing when the text is no date and time.
+std::optional<TDateTime> ReadTime(std::string_view text);
+
+// The day of the last stamp a reader read: a recording repeats it for thousands of lines,
+// so the text of its date is compared as a whole and its value taken again.
+// It also keeps the last text that was no date and time: a damaged file repeats its junk,
+// and the locale conversion takes microseconds to refuse it.
+struct DayCache {
+    std::string text;
+    int year = -1, month = -1, day = -1;
+    std::optional<TDateTime> start;
+    std::string refused;
+    bool anyRefused = false;
+};
+
+class StampPattern;
+
+// What a reader needs of the locale, made once per locale: working it out takes longer
+// than reading thousands of lines.
+struct LocaleReading {
+    QLocale locale;
+    char decimal = 0;  // the decimal separator; 0 when it is no '.' or ','
+    std::shared_ptr<const StampPattern> pattern;  // none where the quick way is not sure
+
+    std::optional<TDateTime> Stamp(std::string_view text, DayCache& day) const;
+};
+
+// The reading of the conversions' locale now.
+std::shared_ptr<const LocaleReading> CurrentLocaleReading();
+
+}  // namespace textfile::stamps

@@ -1,0 +1,167 @@
+// Saving files whole or not at all: a failure at any point leaves the old file as it was
+// and no stray temporary file beside it.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "../FileSizeLimit.h"
+#include "core/SafeSave.h"
+
+using namespace safesave;
+
+namespace {
+
+QByteArray Read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class SafeSaveTest : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // What lies in the folder besides the given names: leftovers of a failed save.
+    QStringList Strays(const QStringList& expected) const
+    {
+        QStringList all = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        for (const QString& e : expected)
+            all.removeAll(e);
+        return all;
+    }
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(SafeSaveTest, ANewFileOrAReplacedOneHoldsExactlyTheNewBytesAndKeepsItsMode)
+{
+    const QString path = Path("a.txt");
+    QString error;
+    ASSERT_TRUE(WriteFile(path, "first", &error)) << error.toStdString();
+    EXPECT_EQ(Read(path), "first");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(WriteFile(path, "second, longer", &error)) << error.toStdString();
+    EXPECT_EQ(Read(path), "second, longer");
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_TRUE(WriteFile(path, QByteArray(), &error));
+    EXPECT_EQ(Read(path), QByteArray());
+    EXPECT_EQ(Strays({"a.txt"}), QStringList());
+}
+
+TEST_F(SafeSaveTest, FailedWritesKeepTheOldFileAndSayWhy)
+{
+    const QString old = Path("keep.ghf");
+    Put(old, "the good old file");
+    Put(Path("plain"), "x");
+    QDir(dir.path()).mkdir("folder");
+    struct Case {
+        const char* what;
+        QString path;
+        QByteArray bytes;
+        rlim_t limit;  // 0: none
+        QString reason;
+    } cases[] = {
+        {"the disk fills up halfway", old, QByteArray(256 * 1024, 'n'), 64 * 1024, "File too large"},
+        {"the folder is a file", Path("plain/x.txt"), "new", 0, "Not a directory"},
+        {"the folder is missing", Path("none/x.txt"), "new", 0, "No such file or directory"},
+        {"the name is a folder", Path("folder"), "new", 0, "Is a directory"},
+        {"a device that is full", "/dev/full", "new", 0, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        QString error;
+        bool ok = false;
+        {
+            std::optional<FileSizeLimit> full;
+            if (c.limit)
+                full.emplace(c.limit);
+            ok = WriteFile(c.path, c.bytes, &error);
+        }
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(Read(old), "the good old file") << c.what;
+        EXPECT_EQ(Strays({"keep.ghf", "plain", "folder"}), QStringList()) << c.what;
+    }
+    EXPECT_TRUE(WriteFile("/dev/null", "gone"));
+}
+
+TEST_F(SafeSaveTest, AFileMadeReadOnlyIsNotReplacedWhereTheUserMayNotWriteIt)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "every file is writable for root";
+    const QString path = Path("locked.txt");
+    Put(path, "locked");
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QString error;
+    EXPECT_FALSE(WriteFile(path, "new", &error));
+    EXPECT_TRUE(error.contains("Permission denied")) << error.toStdString();
+    EXPECT_EQ(Read(path), "locked");
+}
+
+TEST_F(SafeSaveTest, UntilCommittedTheOldFileStaysWholeAndAnAbandonedSaveLeavesNoTrace)
+{
+    const QString path = Path("data.txt");
+    Put(path, "old");
+    {
+        SafeSaveFile f(path);
+        ASSERT_TRUE(f.Open());
+        f.Device().write(QByteArray(100000, 'z'));
+        f.Device().waitForBytesWritten(0);
+        // A process killed here leaves the old file as it was.
+        EXPECT_EQ(Read(path), "old");
+    }
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_EQ(Strays({"data.txt"}), QStringList());
+
+    SafeSaveFile f(path);
+    ASSERT_TRUE(f.Open());
+    f.Device().write("new");
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(Read(path), "new");
+}
+
+TEST_F(SafeSaveTest, ALinkIsFollowedForChosenNamesAndReplacedForFixedOnes)
+{
+    const QString target = Path("target.txt");
+    const QString link = Path("link.txt");
+    Put(target, "precious");
+    ASSERT_TRUE(QFile::link(target, link));
+
+    ASSERT_TRUE(WriteFile(link, "through the link", nullptr, Links::Follow));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Read(target), "through the link");
+
+    Put(target, "precious");
+    ASSERT_TRUE(WriteFile(link, "the link itself", nullptr, Links::Replace));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Read(link), "the link itself");
+    EXPECT_EQ(Read(target), "precious");
+
+    // A link that points nowhere yet: followed, the file appears where it points.
+    const QString dangling = Path("dangling.txt");
+    ASSERT_TRUE(QFile::link(Path("later.txt"), dangling));
+    ASSERT_TRUE(WriteFile(dangling, "later", nullptr, Links::Follow));
+    EXPECT_EQ(Read(Path("later.txt")), "later");
+    EXPECT_TRUE(QFileInfo(dangling).isSymLink());
+}
+
+TEST(SafeSaveText, NamesTheFileAndTheReason)
+{
+    EXPECT_EQ(FailureText("/data/x.txt", "No space left on device"),
+              QStringLiteral("Could not save \"/data/x.txt\": No space left on device. "
+                             "An earlier file of that name is left as it was."));
+}
