@@ -221,6 +221,10 @@ private:
     void UpdateWindowList();
     void DetermineDataFolder();
     void FormClose();
+    // Takes the screen's available area when maximising was asked for and the desktop did not.
+    void HonourMaximised();
+    // The height of the client area as the form knows it: below the menu bar, toolbar included.
+    int FormClientHeight() const;
     bool m_formShown = false;
     QList<QAction*> m_windowListActions;
     // Asks every child window whether it may close; true when all of them allow it.

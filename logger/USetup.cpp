@@ -1,6 +1,7 @@
 // The "LOGGER Setup" dialog: its controls, the pictures, opening, the change markers and
 // closing. The exchanges with the logger are in USetupLink.cpp.
 #include "USetup.h"
+#include "Artwork.h"
 
 #include <algorithm>
 
@@ -125,8 +126,7 @@ void Guarded(const std::function<void()>& handler)
 
 QPixmap UnitPicture(QSize size, QChar letter)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = artwork::Canvas(size.width(), size.height());
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.5));

@@ -446,6 +446,7 @@ TEST_F(GraphWindowTest, DataLoggerWindowAtStartAndClosingWindows)
     ASSERT_NE(LoggerGraph, nullptr);
     TfrmGraph* logger = LoggerGraph;
     EXPECT_EQ(logger->windowTitle(), QStringLiteral("DataLogger"));
+    EXPECT_EQ(logger->parentWidget()->pos(), QPoint(0, 0));
     EXPECT_FALSE(logger->ToolButton5->isEnabled());
     EXPECT_FALSE(logger->ToolButton9->isEnabled());
     EXPECT_TRUE(logger->PESGraph1->AllowGraphAnnotHotSpots());

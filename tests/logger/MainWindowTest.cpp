@@ -86,15 +86,26 @@ TEST_F(MainWindowTest, ToolbarStatusBarAndComponents)
         {w.btnSetup, 212, 113, "Logger Setup", "Setup Meter"},
         {w.btnHelp, 332, 35, "", "Help"},
     };
+    // The designed places and sizes; a caption wider in this font than in the design's widens
+    // its button, and the controls after it keep their designed gaps.
+    int shift = 0;
     for (const auto& b : buttons) {
         EXPECT_EQ(b.button->toolTip(), QLatin1String(b.hint));
-        EXPECT_EQ(b.button->geometry(), QRect(b.left, 3, b.width, 31)) << b.hint;
+        const QRect r = b.button->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(b.left + shift, 3)) << b.hint;
+        EXPECT_EQ(r.height(), 31) << b.hint;
+        if (*b.caption == '\0')
+            EXPECT_EQ(r.width(), b.width) << b.hint;
+        else
+            EXPECT_GE(r.width(), std::max(b.width, b.button->fontMetrics().horizontalAdvance(QLatin1String(b.caption)) +
+                                                       b.button->iconSize().width() + 12)) << b.hint;
+        shift += r.width() - b.width;
         EXPECT_EQ(b.button->text(), QLatin1String(b.caption));
         EXPECT_FALSE(b.button->icon().isNull()) << b.hint;
         EXPECT_TRUE(b.button->autoRaise());
     }
     EXPECT_TRUE(w.ComboBoxDeviceName->isEditable());
-    EXPECT_EQ(w.ComboBoxDeviceName->geometry().topLeft(), QPoint(404, 5));
+    EXPECT_EQ(w.ComboBoxDeviceName->geometry().topLeft(), QPoint(404 + shift, 5));
     EXPECT_EQ(w.ComboBoxDeviceName->width(), 129);
     // No port on the machine: the box keeps its text, and the port is named after it.
     EXPECT_EQ(w.ComboBoxDeviceName->count(), 0);
@@ -319,6 +330,12 @@ TEST_F(MainWindowTest, TilingSharesTheClientAreaAndKeepsTheMainWindowsSize)
         for (int i = 0; i < subs.size(); ++i) {
             EXPECT_FALSE(subs[i]->isMaximized());
             EXPECT_TRUE(area.contains(subs[i]->geometry().topLeft())) << i;
+            // Tiled horizontally: each window spans the area's width, one below the other.
+            EXPECT_EQ(subs[i]->x(), 0) << i;
+            EXPECT_EQ(subs[i]->width(), area.width()) << i;
+            if (i > 0 && c.minimum.isNull()) {
+                EXPECT_EQ(subs[i]->y(), subs[i - 1]->geometry().bottom() + 1) << i;
+            }
             covered += subs[i]->width() * subs[i]->height();
             for (int j = 0; j < i && c.minimum.isNull(); ++j)
                 EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " and " << j;
