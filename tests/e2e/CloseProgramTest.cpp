@@ -57,11 +57,11 @@ protected:
         oldRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         sim.setPacing(false);
-        loggersim::ImageSpec spec;
+        loggersim::ImageSpec memory;
         loggersim::SetSpec set;
         set.points = 30;
-        spec.sets.push_back(set);
-        sim.setMemoryImage(loggersim::buildImage(spec));
+        memory.sets.push_back(set);
+        sim.setMemoryImage(loggersim::buildImage(memory));
         QString error;
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
 

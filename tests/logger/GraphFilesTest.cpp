@@ -381,7 +381,6 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         SCOPED_TRACE(c.what);
         QFile::remove(SettingsPath());
         TfrmMain& main = MakeMain();
-        main.show();
         auto chart = MakeChart(4);
         ChooseFile(DataDir() + "before.txt");
         main.SaveSingleDataSet(chart.get());
@@ -392,6 +391,10 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         ASSERT_TRUE(before && logger);
         int ended = 0;
         TfrmMain::TerminateForTests = [&] { ++ended; };
+        TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) {
+            ADD_FAILURE() << "the chooser, as if the question were answered Yes";
+            return int(platform::mrCancel);
+        };
 
         platform::DialogSeam::Clear();
         platform::DialogSeam::QueueAnswer(c.answer);
@@ -407,8 +410,8 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         EXPECT_EQ(QFile::exists(SettingsPath()), closed);
         if (!c.ends) {
             ASSERT_TRUE(before && logger);
-            EXPECT_TRUE(FrameOf(before)->isVisible());
-            EXPECT_TRUE(FrameOf(logger)->isVisible());
+            EXPECT_FALSE(FrameOf(before)->isHidden());
+            EXPECT_FALSE(FrameOf(logger)->isHidden());
             EXPECT_EQ(LoggerGraph, logger.data());
             EXPECT_EQ(DataUnsaved, 1);
         }
