@@ -1,14 +1,27 @@
 #include "Artwork.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace artwork {
 
 namespace {
+
+// The forms name the font they were laid out in, which is not on this system: a narrow sans
+// serif of similar metrics stands in, the same for every form whichever is made first.
+const bool kFormFontStandIns = [] {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("DejaVu Sans")});
+    return true;
+}();
 
 // Seven segments a..g as bits 0..6.
 constexpr int SegA = 1, SegB = 2, SegC = 4, SegD = 8, SegE = 16, SegF = 32, SegG = 64;
@@ -49,12 +62,7 @@ QPolygonF Vertical(double y0, double y1, double xc, double t)
     return QPolygonF({{xc, y0}, {xc + h, y0 + h}, {xc + h, y1 - h}, {xc, y1}, {xc - h, y1 - h}, {xc - h, y0 + h}});
 }
 
-QPixmap Transparent(int w, int h)
-{
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    return pm;
-}
+QPixmap Transparent(int w, int h) { return Canvas(w, h); }
 
 QFont LcdFont(int pixelSize, bool bold = true)
 {
@@ -72,21 +80,32 @@ void Text(QPainter& p, const QRectF& r, const QString& text, int pixelSize, int 
     p.drawText(r, flags, text);
 }
 
-QPixmap Filled(int w, int h)
-{
-    QPixmap pm(w, h);
-    pm.fill(LcdSegmentColour());
-    return pm;
-}
+QPixmap Filled(int w, int h) { return Canvas(w, h, LcdSegmentColour()); }
 
-QPixmap DrawnIcon(int size, const std::function<void(QPainter&)>& draw)
+QPixmap DrawnIcon(int size, const std::function<void(QPainter&)>& draw, qreal ratio = 0)
 {
     QPixmap pm = Transparent(size, size);
+    if (ratio > 0) {
+        pm = QPixmap(int(std::ceil(size * ratio)), int(std::ceil(size * ratio)));
+        pm.setDevicePixelRatio(ratio);
+        pm.fill(Qt::transparent);
+    }
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
     draw(p);
     return pm;
+}
+
+// An icon carries its picture at 1x, 2x and the screen's own ratio, so the desktop and the
+// window's title bar each find a sharp one.
+void AddAtRatios(QIcon& icon, int size, const std::function<void(QPainter&)>& draw)
+{
+    QList<qreal> ratios = {1.0, 2.0};
+    if (!ratios.contains(PixelRatio()))
+        ratios << PixelRatio();
+    for (qreal r : ratios)
+        icon.addPixmap(DrawnIcon(size, draw, r));
 }
 
 void LoggerBody(QPainter& p, const QRectF& r)
@@ -113,6 +132,21 @@ void LetterBadge(QPainter& p, const QString& family, const QString& letter)
 }
 
 }  // namespace
+
+qreal PixelRatio()
+{
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app ? std::max<qreal>(1.0, app->devicePixelRatio()) : 1.0;
+}
+
+QPixmap Canvas(int w, int h, const QColor& fill)
+{
+    const qreal ratio = PixelRatio();
+    QPixmap pm(int(std::ceil(w * ratio)), int(std::ceil(h * ratio)));
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(fill);
+    return pm;
+}
 
 QColor LcdPanelColour() { return QColor(228, 228, 228); }
 QColor LcdSegmentColour() { return QColor(28, 30, 34); }
@@ -147,8 +181,7 @@ QPixmap LcdSymbol(const QString& kind)
     if (kind == QLatin1String("BCell"))
         return Filled(7, 9);
     if (kind == QLatin1String("MEM")) {
-        QPixmap pm(15, 12);
-        pm.fill(LcdPanelColour());
+        QPixmap pm = Canvas(15, 12, LcdPanelColour());
         QPainter p(&pm);
         p.setPen(QPen(LcdSegmentColour(), 1));
         p.drawRect(0, 0, 14, 11);
@@ -187,7 +220,8 @@ QPixmap LcdSymbol(const QString& kind)
         p.setPen(QPen(LcdSegmentColour(), 1.4));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(0.8, 0.8, 4, 4));
-        Text(p, QRectF(5, 0, pm.width() - 5, pm.height()), c ? QStringLiteral("C") : QStringLiteral("F"), 13);
+        const QSizeF size = pm.deviceIndependentSize();
+        Text(p, QRectF(5, 0, size.width() - 5, size.height()), c ? QStringLiteral("C") : QStringLiteral("F"), 13);
     } else if (kind == QLatin1String("BATEmpty")) {
         pm = Transparent(55, 17);
         QPainter p(&pm);
@@ -270,7 +304,7 @@ QIcon ApplicationIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48}) {
-        icon.addPixmap(DrawnIcon(size, [](QPainter& p) {
+        AddAtRatios(icon, size, [](QPainter& p) {
             LoggerBody(p, QRectF(4, 1, 16, 22));
             p.setPen(QColor(20, 20, 20));
             QFont f(QStringLiteral("DejaVu Sans"));
@@ -283,7 +317,7 @@ QIcon ApplicationIcon()
             p.drawEllipse(QRectF(7, 14, 4, 4));
             p.setBrush(QColor(40, 90, 200));
             p.drawEllipse(QRectF(13, 14, 4, 4));
-        }));
+        });
     }
     return icon;
 }
@@ -291,16 +325,14 @@ QIcon ApplicationIcon()
 QIcon AboutIcon()
 {
     QIcon icon;
-    icon.addPixmap(DrawnIcon(32, [](QPainter& p) {
-        LetterBadge(p, QStringLiteral("DejaVu Serif"), QStringLiteral("i"));
-    }));
+    AddAtRatios(icon, 32, [](QPainter& p) { LetterBadge(p, QStringLiteral("DejaVu Serif"), QStringLiteral("i")); });
     return icon;
 }
 
 QIcon LcdIcon()
 {
     QIcon icon;
-    icon.addPixmap(DrawnIcon(32, [](QPainter& p) {
+    AddAtRatios(icon, 32, [](QPainter& p) {
         p.setPen(QPen(QColor(40, 40, 40), 1));
         p.setBrush(LcdPanelColour());
         p.drawRoundedRect(QRectF(1, 5, 22, 14), 2, 2);
@@ -310,7 +342,7 @@ QIcon LcdIcon()
         p.setFont(f);
         p.setPen(LcdSegmentColour());
         p.drawText(QRectF(1, 5, 22, 14), Qt::AlignCenter, QStringLiteral("23.5"));
-    }));
+    });
     return icon;
 }
 

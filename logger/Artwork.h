@@ -5,8 +5,17 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QColor>
 
 namespace artwork {
+
+// The finest device pixel ratio among the screens: pictures are painted at it, so that they
+// stay sharp on a scaled or high-density screen and are only ever scaled down.
+qreal PixelRatio();
+
+// An empty picture of w x h logical pixels at PixelRatio(), filled with `fill`. A painter on
+// it draws in logical pixels.
+QPixmap Canvas(int w, int h, const QColor& fill = Qt::transparent);
 
 // Colour of the LCD panel and of the lit segments.
 QColor LcdPanelColour();

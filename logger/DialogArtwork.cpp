@@ -1,4 +1,5 @@
 #include "DialogArtwork.h"
+#include "Artwork.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -22,13 +23,6 @@ QPainterPath Curve(const QRectF& area, double phase, double amplitude, double le
             path.lineTo(p);
     }
     return path;
-}
-
-QPixmap Canvas(int w, int h)
-{
-    QPixmap pm(w, h);
-    pm.fill(Qt::transparent);
-    return pm;
 }
 
 }  // namespace

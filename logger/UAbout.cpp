@@ -3,12 +3,34 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 #include "Artwork.h"
 #include "UMain.h"
+
+namespace {
+
+// A one-line label that elides in the middle instead of cutting the end off; text() keeps
+// the whole text.
+class StatusLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width()));
+    }
+};
+
+}  // namespace
 
 TfrmAbout::TfrmAbout(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -34,11 +56,14 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     Label3->setStyleSheet(QStringLiteral("color: blue"));
     Label3->move(59, 20);
     Label3->adjustSize();
-    Label3->resize(qMax(170, Label3->width()), 26);
+    // The substitute of the designed font is taller: the name keeps its descenders.
+    Label3->resize(qMax(170, Label3->width()), qMax(26, Label3->fontMetrics().height()));
 
-    Label4 = new QLabel(this);
+    Label4 = new StatusLine(this);
     Label4->setObjectName(QStringLiteral("Label4"));
-    Label4->setGeometry(38, 55, 200, 16);
+    // Port names differ in length from machine to machine (/dev/ttyUSB0, links in the folder of
+    // virtual ports): the line may reach the box's right edge, and a longer name loses its middle.
+    Label4->setGeometry(38, 55, 351 - 38 - 8, std::max(16, Label4->fontMetrics().height()));
 
     QFont bold = base;
     bold.setPixelSize(17);

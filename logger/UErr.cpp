@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "platform/Dialogs.h"
 
@@ -9,9 +10,11 @@ TfrmErr* frmErr = nullptr;
 std::function<int(TfrmErr&)> TfrmErr::AnswerForTests;
 
 namespace {
+// A caption wider in this font than in the design's widens its button about the same centre.
 QPushButton* MakeButton(QWidget* parent, const QString& caption, int x, int y, int w, int h) {
     auto* b = new QPushButton(caption, parent);
-    b->setGeometry(x, y, w, h);
+    const int extra = std::max(0, b->fontMetrics().horizontalAdvance(caption) + 16 - w);
+    b->setGeometry(x - extra / 2, y, w + extra, h);
     return b;
 }
 }  // namespace

@@ -8,18 +8,22 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "FlowLayout.h"
 #include "UMain.h"
 #include "platform/Chart.h"
 #include "platform/StringGrid.h"
@@ -32,6 +36,31 @@ TfrmGraph* frmGraph = nullptr;
 void InitializeGraphGlobals() {}
 
 namespace {
+
+// A panel of a designed height that gives way, down to what its content needs, when the window
+// is too short for it (a tiled window), instead of being laid over its neighbours.
+class TShrinkPanel : public QWidget {
+public:
+    TShrinkPanel(int designedHeight, QWidget* parent) : QWidget(parent), m_height(designedHeight)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    }
+    void SetDesignedHeight(int h)
+    {
+        m_height = h;
+        updateGeometry();
+    }
+    int DesignedHeight() const { return m_height; }
+    QSize sizeHint() const override { return QSize(QWidget::sizeHint().width(), m_height); }
+    QSize minimumSizeHint() const override
+    {
+        const QSize m = QWidget::minimumSizeHint();
+        return QSize(m.width(), std::min(std::max(m.height(), 0), m_height));
+    }
+
+private:
+    int m_height;
+};
 
 // A bar that resizes the control beside it when dragged, like the class library's splitter:
 // `target` is the control above (or left of) the bar, or below it when `after` is set.
@@ -64,7 +93,9 @@ protected:
         const QPoint d = e->globalPosition().toPoint() - m_start;
         int size = m_size + (after ? -1 : 1) * (m_o == Qt::Vertical ? d.y() : d.x());
         size = std::max(20, size);
-        if (m_o == Qt::Vertical)
+        if (auto* panel = dynamic_cast<TShrinkPanel*>(target))
+            panel->SetDesignedHeight(size);
+        else if (m_o == Qt::Vertical)
             target->setFixedHeight(size);
         else
             target->setFixedWidth(size);
@@ -76,16 +107,9 @@ private:
     int m_size = 0;
 };
 
+// The form's font "MS Sans Serif" is not on this system; Artwork.cpp names its stand-ins.
 QFont FormFont()
 {
-    // The form's font is not on this system: take a narrow sans serif of similar metrics.
-    static const bool substituted = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("Nimbus Sans"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-        return true;
-    }();
-    (void)substituted;
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(13);
     return f;
@@ -99,17 +123,27 @@ int S(int designPixels)
     return int(designPixels * scale + 0.5);
 }
 
-int FittedWidth(const QWidget& grid, int designWidth, const QString& sample)
+// A column as wide as designed, or as wide as its title and the longest text it shows.
+int FittedWidth(const TStringGrid& grid, int designWidth, const QString& sample, const QString& title)
 {
-    return std::max(designWidth, QFontMetrics(grid.font()).horizontalAdvance(sample) + 10);
+    const int cell = QFontMetrics(grid.font()).horizontalAdvance(sample) + 10;
+    const int head = grid.horizontalHeader()->fontMetrics().horizontalAdvance(title) + 12;
+    return std::max({designWidth, cell, head});
 }
 
-QLineEdit* StatEdit(QWidget* parent, int width, const QString& text = {}, const QColor& color = Qt::black)
+// The widest moment the fields show: two-digit month, day and hour in every locale.
+TDateTime WideMoment() { return conv::EncodeDateTime(2028, 12, 28, 20, 58, 58); }
+
+// An edit as wide as designed, or as wide as the longest text it shows in this font and
+// locale. Its width follows the text, not the form's scale: scaled design widths would push
+// the cursor fields of one row past the panel's edge.
+QLineEdit* StatEdit(QWidget* parent, int width, const QString& sample, const QString& text = {},
+                    const QColor& color = Qt::black)
 {
     auto* e = new QLineEdit(text, parent);
     e->setReadOnly(true);   // the edits sit on disabled panels: shown, never typed into
     e->setFocusPolicy(Qt::NoFocus);
-    e->setFixedWidth(S(width));
+    e->setFixedWidth(std::max(width, e->fontMetrics().horizontalAdvance(sample) + 12));
     QPalette p = e->palette();
     p.setColor(QPalette::Text, color);
     e->setPalette(p);
@@ -123,6 +157,21 @@ QLabel* ColoredLabel(const QString& text, QWidget* parent, const QColor& color =
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
     return l;
+}
+
+// Widgets kept side by side as one unit: a caption with its field(s), which wrap together.
+QWidget* Group(QWidget* parent, std::initializer_list<QWidget*> parts, int spacing = 4)
+{
+    auto* g = new QWidget(parent);
+    auto* h = new QHBoxLayout(g);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    for (QWidget* w : parts) {
+        w->setParent(g);
+        h->addWidget(w);
+    }
+    g->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return g;
 }
 
 QWidget* Divider(int width, QWidget* parent)
@@ -157,7 +206,19 @@ void TfrmGraph::BuildForm()
     setWindowIcon(QIcon(ImageList1[4]));
     resize(S(1011), S(615));
 
-    auto* root = new QHBoxLayout(this);
+    // A window shorter or narrower than its panels need (several tiled windows, a small screen)
+    // scrolls its content instead of laying the panels over each other.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("FormScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setMinimumSize(1, 1);   // a tile may be as small as the user makes it
+    outer->addWidget(scroller);
+    auto* content = new QWidget(scroller);
+    content->setObjectName(QStringLiteral("FormContent"));
+    auto* root = new QHBoxLayout(content);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
 
@@ -176,20 +237,26 @@ void TfrmGraph::BuildForm()
     StaticText1->setFont(headFont);
     StaticText1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     left->addWidget(StaticText1);
-    Grid2 = new TStringGrid(pnlDataSets);
+    auto* grid2Panel = new TShrinkPanel(S(235), pnlDataSets);
+    auto* grid2Layout = new QVBoxLayout(grid2Panel);
+    grid2Layout->setContentsMargins(0, 0, 0, 0);
+    Grid2 = new TStringGrid(grid2Panel);
     Grid2->setObjectName(QStringLiteral("Grid2"));
     Grid2->SetColCount(7);
     Grid2->SetRowCount(2);
-    Grid2->setFixedHeight(S(235));
+    // However short the window, the list keeps its header and one row.
+    Grid2->setMinimumHeight(S(44));
+    grid2Layout->addWidget(Grid2);
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(15);
     Grid2->setFont(arial);
     Grid2->setCursor(Qt::PointingHandCursor);
     Grid2->OnClick = [this] { Grid2Click(); };
-    left->addWidget(Grid2);
+    Grid2->installEventFilter(this);   // its panel shows and hides with it
+    left->addWidget(grid2Panel);
     auto* split3 = new TSplitter(Qt::Vertical, 4, pnlDataSets);
     split3->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    split3->target = Grid2;
+    split3->target = grid2Panel;
     Splitter3 = split3;
     left->addWidget(Splitter3);
 
@@ -210,12 +277,13 @@ void TfrmGraph::BuildForm()
     Grid3->SetDefaultColWidth(S(48));
     Grid3->SetDefaultRowHeight(S(16));
     Grid3->OnClick = [this] { Grid3Click(); };
+    // In a short window the set list gives way before the point list drops below a few rows.
+    Grid3->setMinimumHeight(S(100));
     list->addWidget(Grid3, 1);
     auto* split4 = new TSplitter(Qt::Vertical, 3, pnlDataList);
     Splitter4 = split4;
     list->addWidget(Splitter4);
-    Panel11 = new QWidget(pnlDataList);
-    Panel11->setFixedHeight(S(149));
+    Panel11 = new TShrinkPanel(S(149), pnlDataList);
     split4->target = Panel11;
     split4->after = true;
     list->addWidget(Panel11);
@@ -243,23 +311,33 @@ void TfrmGraph::BuildForm()
     graph->setContentsMargins(0, 0, 0, 0);
     graph->setSpacing(0);
 
-    ToolBar1 = new QToolBar(pnlGraph);
-    ToolBar1->setFixedHeight(S(29));
-    ToolBar1->setIconSize(QSize(16, 16));
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid palette(mid); }"));
-    auto toolButton = [this](const QString& hint, int glyph, bool down) {
+    // One row of 29 pixels as designed; a window too narrow for it (tiled, a small screen) wraps
+    // the rest onto a second row rather than hiding Range, Split and Auto Scale.
+    auto* bar = new QFrame(pnlGraph);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    bar->setFrameStyle(QFrame::Box | QFrame::Plain);
+    bar->setLineWidth(1);
+    bar->setForegroundRole(QPalette::Mid);
+    auto* barFlow = new FlowLayout(bar, 0, 2);
+    barFlow->SetHeightForWidth(false);
+    barFlow->SetMinimumHeight(S(29));
+    barFlow->setContentsMargins(2, 2, 2, 2);
+    ToolBar1 = bar;
+    auto add = [barFlow](QWidget* w) { barFlow->addWidget(w); };
+    auto toolButton = [this, add](const QString& hint, int glyph, bool down) {
         auto* b = new QToolButton(ToolBar1);
         b->setCheckable(true);
         b->setChecked(down);
         b->setToolTip(hint);
         b->setIcon(QIcon(ImageList1[size_t(glyph)]));
+        b->setIconSize(QSize(16, 16));
         b->setAutoRaise(true);
-        ToolBar1->addWidget(b);
+        add(b);
         return b;
     };
     ToolButton1 = toolButton(QStringLiteral("Toggle Statistic 1"), 0, true);
     ToolButton2 = toolButton(QStringLiteral("Toggle Statistic 2"), 1, true);
-    ToolBar1->addWidget(Divider(S(14), ToolBar1));
+    add(Divider(S(14), ToolBar1));
     ToolButton4 = toolButton(QStringLiteral("Normal Cursor"), 2, true);
     ToolButton5 = toolButton(QStringLiteral("Draw A Cross On Graph"), 3, false);
     ToolButton9 = toolButton(QStringLiteral("Text"), 6, false);
@@ -267,24 +345,25 @@ void TfrmGraph::BuildForm()
     cursorGroup->setExclusive(true);
     for (QToolButton* b : {ToolButton4, ToolButton5, ToolButton9})
         cursorGroup->addButton(b);
-    ToolBar1->addWidget(Divider(S(15), ToolBar1));
-    auto pushButton = [this](const QString& caption, int w) {
+    add(Divider(S(15), ToolBar1));
+    // Buttons as wide as designed, or as their caption needs in this font.
+    auto pushButton = [this, add](const QString& caption, int w) {
         auto* b = new QPushButton(caption, ToolBar1);
-        b->setFixedSize(S(w), S(22));
-        ToolBar1->addWidget(b);
+        b->setFixedSize(std::max(w, b->fontMetrics().horizontalAdvance(caption) + 16), S(22));
+        add(b);
         return b;
     };
     UndoZoom = pushButton(QStringLiteral("Undo Zoom"), 93);
     UndoZoom->setEnabled(false);
-    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    add(Divider(S(8), ToolBar1));
     Button1 = pushButton(QStringLiteral("Graph Option"), 101);
     Button1->setToolTip(QStringLiteral("Graph Customization"));
-    ToolBar1->addWidget(Divider(S(8), ToolBar1));
+    add(Divider(S(8), ToolBar1));
     Button2 = pushButton(QStringLiteral("Range"), 75);
     chkSplit = new QCheckBox(QStringLiteral("Split"), ToolBar1);
-    chkSplit->setFixedSize(S(66), S(22));
+    chkSplit->setFixedSize(std::max(66, chkSplit->sizeHint().width()), S(22));
     chkSplit->setChecked(true);
-    ToolBar1->addWidget(chkSplit);
+    add(chkSplit);
     BitBtn1 = pushButton(QStringLiteral("Auto Scale"), 75);
     graph->addWidget(ToolBar1);
 
@@ -322,6 +401,10 @@ void TfrmGraph::BuildForm()
     PESGraph1->OnZoomIn = [this] { PESGraph1ZoomIn(); };
     PESGraph1->OnCustomizeDlg = [this] { PESGraph1CustomizeDlg(); };
     PESGraph1->installEventFilter(this);
+    // The chart takes what the strips leave; in a short window it gives way first, but stops
+    // where its time texts and legend would leave too flat a graph, and the statistics scroll.
+    PESGraph1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    PESGraph1->setMinimumHeight(S(170));
     graph->addWidget(PESGraph1, 1);
 
     auto* split1 = new TSplitter(Qt::Vertical, 2, pnlGraph);
@@ -336,26 +419,25 @@ void TfrmGraph::BuildForm()
 
     right->addWidget(pnlGraph, 1);
     pnlStatistic = BuildStatisticTabs();
-    pnlStatistic->setFixedHeight(S(179));
     split1->target = pnlStatistic;
     split1->after = true;
     right->addWidget(pnlStatistic);
     root->addWidget(pnlRight, 1);
+    scroller->setWidget(content);
 }
 
 QWidget* TfrmGraph::BuildStatisticStrip()
 {
     auto* strip = new QWidget(pnlGraph);
     strip->setObjectName(QStringLiteral("pnlGraphStatistic"));
-    strip->setFixedHeight(S(39));
-    auto* h = new QHBoxLayout(strip);
-    h->setContentsMargins(6, 2, 6, 2);
-    h->setSpacing(6);
-    h->addWidget(new QLabel(QStringLiteral("Start Time"), strip));
-    txtStartTime = StatEdit(strip, 155);
-    h->addWidget(txtStartTime);
-    h->addSpacing(8);
-    h->addWidget(new QLabel(QStringLiteral("Sampling Rate"), strip));
+    // Designed as one row of 39 pixels; a narrow window wraps the groups onto more rows.
+    auto* flow = new FlowLayout(strip, 14, 4);
+    flow->SetHeightForWidth(false);
+    flow->SetMinimumHeight(S(39));
+    flow->setContentsMargins(6, 6, 6, 4);
+    const QString wideTime = conv::DateTimeToStr(WideMoment());
+    txtStartTime = StatEdit(strip, 155, wideTime);
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Start Time"), strip), txtStartTime}));
     txtSamplingRate = new QComboBox(strip);
     txtSamplingRate->setEditable(true);
     txtSamplingRate->addItems({QStringLiteral("00:01"), QStringLiteral("00:02"), QStringLiteral("00:05"),
@@ -368,26 +450,25 @@ QWidget* TfrmGraph::BuildStatisticStrip()
     // Its panel is disabled: shown as it is, never opened or typed into.
     txtSamplingRate->setAttribute(Qt::WA_TransparentForMouseEvents);
     txtSamplingRate->setFocusPolicy(Qt::NoFocus);
-    txtSamplingRate->setFixedWidth(S(56) + 14);   // room for the text beside the arrow
+    // Room for the text beside the arrow.
+    const int arrow = txtSamplingRate->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14;
+    txtSamplingRate->setFixedWidth(
+        std::max(S(56) + 14, txtSamplingRate->fontMetrics().horizontalAdvance(QStringLiteral("60:00")) + arrow));
     txtSamplingRate->setToolTip(QStringLiteral("Click Start Recording Real Time Data button to change sampling rate !"));
-    h->addWidget(txtSamplingRate);
-    h->addWidget(new QLabel(QStringLiteral("mm:ss"), strip));
-    h->addSpacing(8);
-    h->addWidget(new QLabel(QStringLiteral("Data No."), strip));
-    txtDataNo = StatEdit(strip, 58, QStringLiteral("0"));
-    h->addWidget(txtDataNo);
-    h->addSpacing(8);
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Sampling Rate"), strip), txtSamplingRate,
+                                  new QLabel(QStringLiteral("mm:ss"), strip)}));
+    txtDataNo = StatEdit(strip, 58, QStringLiteral("99999999"), QStringLiteral("0"));
+    flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Data No."), strip), txtDataNo}));
     chkTextList = new QCheckBox(QStringLiteral("Text List"), strip);
     chkTextList->setChecked(true);
     connect(chkTextList, &QCheckBox::clicked, this, [this] { chkTextListClick(); });
-    h->addWidget(chkTextList);
-    h->addStretch(1);
+    flow->addWidget(chkTextList);
     return strip;
 }
 
 QWidget* TfrmGraph::BuildStatisticTabs()
 {
-    auto* panel = new QWidget(pnlRight);
+    auto* panel = new TShrinkPanel(S(179), pnlRight);
     panel->setObjectName(QStringLiteral("pnlStatistic"));
     auto* v = new QVBoxLayout(panel);
     v->setContentsMargins(2, 2, 2, 2);
@@ -400,65 +481,71 @@ QWidget* TfrmGraph::BuildStatisticTabs()
     connect(TabControl1, &QTabBar::currentChanged, this, [this] { TabControl1Change(); });
     v->addWidget(TabControl1);
 
-    auto* page = new QFrame(panel);
-    page->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    auto* g = new QGridLayout(page);
-    g->setContentsMargins(10, 8, 10, 8);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(6);
+    // The page scrolls when a short window cannot hold its rows; in a narrow one the groups
+    // of a row wrap, so no field ever lies on another.
+    auto* scroller = new QScrollArea(panel);
+    scroller->setObjectName(QStringLiteral("StatisticScroller"));
+    scroller->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    auto* page = new QWidget(scroller);
+    page->setObjectName(QStringLiteral("StatisticPage"));
+    auto* rows = new QVBoxLayout(page);
+    rows->setContentsMargins(8, 4, 8, 4);
+    rows->setSpacing(2);
     const QColor blue(0, 0, 255), green(0, 128, 0);
-
-    auto* row0 = new QHBoxLayout;
-    row0->addWidget(new QLabel(QStringLiteral("T1 MAX "), page));
-    txtT1Max = StatEdit(page, 192);
-    row0->addWidget(txtT1Max);
-    row0->addSpacing(10);
-    row0->addWidget(new QLabel(QStringLiteral("MIN"), page));
-    txtT1Min = StatEdit(page, 194);
-    row0->addWidget(txtT1Min);
-    row0->addSpacing(10);
-    row0->addWidget(new QLabel(QStringLiteral("AVG"), page));
-    txtT1Avg = StatEdit(page, 88, QStringLiteral("***.* "));
-    row0->addWidget(txtT1Avg);
-    row0->addStretch(1);
-    g->addLayout(row0, 0, 0, 1, 8);
-
+    const QString wideTime = conv::DateTimeToStr(WideMoment());
+    const QString wideValue = ValueText(-9999.9);
+    const QString wideAt = wideValue + QStringLiteral("@") + wideTime;
+    auto label = [page](const QString& text, const QColor& color = Qt::black) { return ColoredLabel(text, page, color); };
     auto at = [page] { return new QLabel(QStringLiteral("@"), page); };
-    lblCursorA = ColoredLabel(QStringLiteral("Cursor A"), page, blue);
-    txtCursorA = StatEdit(page, 48, {}, blue);
-    txtCursorATime = StatEdit(page, 185, {}, blue);
-    lblCursorB = ColoredLabel(QStringLiteral("Cursor B"), page, green);
-    txtCursorB = StatEdit(page, 44, {}, green);
-    txtCursorBTime = StatEdit(page, 184, {}, green);
-    g->addWidget(lblCursorA, 1, 0);
-    g->addWidget(txtCursorA, 1, 1);
-    g->addWidget(at(), 1, 2);
-    g->addWidget(txtCursorATime, 1, 3);
-    g->addWidget(lblCursorB, 1, 4);
-    g->addWidget(txtCursorB, 1, 5);
-    g->addWidget(at(), 1, 6);
-    g->addWidget(txtCursorBTime, 1, 7);
+    auto flowRow = [&](std::initializer_list<QWidget*> groups) {
+        auto* flow = new FlowLayout(nullptr, 16, 2);
+        for (QWidget* g : groups)
+            flow->addWidget(g);
+        rows->addLayout(flow);
+    };
 
-    txtMaxAB = StatEdit(page, 48);
-    txtMaxABTime = StatEdit(page, 185);
-    txtMinAB = StatEdit(page, 48);
-    txtMinABTime = StatEdit(page, 185);
-    txtAvgAB = StatEdit(page, 48);
-    g->addWidget(new QLabel(QStringLiteral("Max.Between A and B"), page), 2, 0);
-    g->addWidget(txtMaxAB, 2, 1);
-    g->addWidget(at(), 2, 2);
-    g->addWidget(txtMaxABTime, 2, 3);
-    g->addWidget(new QLabel(QStringLiteral("Min.Between A and B"), page), 3, 0);
-    g->addWidget(txtMinAB, 3, 1);
-    g->addWidget(at(), 3, 2);
-    g->addWidget(txtMinABTime, 3, 3);
-    g->addWidget(new QLabel(QStringLiteral("Avg Between A and B"), page), 4, 0);
-    g->addWidget(txtAvgAB, 4, 1);
-    g->setColumnStretch(8, 1);
-    g->setRowStretch(5, 1);
-    v->addWidget(page, 1);
+    txtT1Max = StatEdit(page, 192, wideAt);
+    txtT1Min = StatEdit(page, 194, wideAt);
+    txtT1Avg = StatEdit(page, 88, AverageText(-2999.999), QStringLiteral("***.* "));
+    flowRow({Group(page, {label(QStringLiteral("T1 MAX ")), txtT1Max}), Group(page, {label(QStringLiteral("MIN")), txtT1Min}),
+             Group(page, {label(QStringLiteral("AVG")), txtT1Avg})});
+
+    // The captions of the rows between A and B share one width, so their fields line up.
+    lblCursorA = label(QStringLiteral("Cursor A"), blue);
+    QLabel* lblMax = label(QStringLiteral("Max.Between A and B"));
+    QLabel* lblMin = label(QStringLiteral("Min.Between A and B"));
+    QLabel* lblAvg = label(QStringLiteral("Avg Between A and B"));
+    int captionWidth = 0;
+    for (QLabel* l : {lblMax, lblMin, lblAvg})
+        captionWidth = std::max(captionWidth, l->sizeHint().width());
+    for (QLabel* l : {lblMax, lblMin, lblAvg})
+        l->setFixedWidth(captionWidth);
+
+    txtCursorA = StatEdit(page, 48, wideValue, {}, blue);
+    txtCursorATime = StatEdit(page, 185, wideTime, {}, blue);
+    lblCursorB = label(QStringLiteral("Cursor B"), green);
+    txtCursorB = StatEdit(page, 44, wideValue, {}, green);
+    txtCursorBTime = StatEdit(page, 184, wideTime, {}, green);
+    flowRow({Group(page, {lblCursorA, txtCursorA, at(), txtCursorATime}),
+             Group(page, {lblCursorB, txtCursorB, at(), txtCursorBTime})});
+
+    txtMaxAB = StatEdit(page, 48, wideValue);
+    txtMaxABTime = StatEdit(page, 185, wideTime);
+    txtMinAB = StatEdit(page, 48, wideValue);
+    txtMinABTime = StatEdit(page, 185, wideTime);
+    txtAvgAB = StatEdit(page, 48, wideValue);
+    flowRow({Group(page, {lblMax, txtMaxAB, at(), txtMaxABTime})});
+    flowRow({Group(page, {lblMin, txtMinAB, at(), txtMinABTime})});
+    flowRow({Group(page, {lblAvg, txtAvgAB})});
+    rows->addStretch(1);
+    scroller->setWidget(page);
+    v->addWidget(scroller, 1);
     return panel;
 }
+
+QSize TfrmGraph::sizeHint() const { return QSize(S(1011), S(615)); }
 
 void TfrmGraph::FormCreate()
 {
@@ -466,14 +553,17 @@ void TfrmGraph::FormCreate()
                               QStringLiteral("Num."), QStringLiteral("Type"), QStringLiteral("Unit")};
     const int setWidths[] = {25, 60, 60, 65, 40, 40, 40};
     // Columns at least as wide as designed, and wide enough for what they show in this locale.
-    const TDateTime wide = conv::EncodeDateTime(2028, 12, 28, 20, 58, 58);
+    const TDateTime wide = WideMoment();
     const QString setSamples[] = {QStringLiteral("15"), conv::DateToStr(wide), conv::TimeToStr(wide),
                                   QStringLiteral("60:00"), QStringLiteral("99999"), QStringLiteral("RH/T"),
                                   QStringLiteral("\u00b0F")};
     for (int c = 0; c < 7; ++c) {
         Grid2->SetCells(c, 0, sets[c]);
-        Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c]));
+        Grid2->SetColWidths(c, FittedWidth(*Grid2, S(setWidths[c]), setSamples[c], sets[c]));
     }
+    int setsWidth = 0;
+    for (int c = 0; c < 7; ++c)
+        setsWidth += Grid2->ColWidths(c);
     Grid3->SetCells(0, 0, QStringLiteral("No"));
     Grid3->SetCells(1, 0, QStringLiteral("DATE"));
     Grid3->SetCells(2, 0, QStringLiteral("TIME"));
@@ -485,11 +575,11 @@ void TfrmGraph::FormCreate()
                                     QStringLiteral("HUMIDITY"), QStringLiteral("-999.9")};
     int listWidth = 0;
     for (int c = 0; c < 5; ++c) {
-        Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c]));
+        Grid3->SetColWidths(c, FittedWidth(*Grid3, S(pointWidths[c]), pointSamples[c], Grid3->Cells(c, 0)));
         listWidth += Grid3->ColWidths(c);
     }
-    // The left panel shows the whole point list beside its scroll bar.
-    pnlDataSets->setFixedWidth(std::max(pnlDataSets->maximumWidth(), listWidth + 24));
+    // The left panel shows the whole point list and the whole set list, each beside its scroll bar.
+    pnlDataSets->setFixedWidth(std::max({pnlDataSets->maximumWidth(), listWidth + 24, setsWidth + 24}));
     for (int c = 0; c < Grid2->ColCount(); ++c)
         Grid2->SetCells(c, 1, QString());
 }
@@ -497,9 +587,12 @@ void TfrmGraph::FormCreate()
 void TfrmGraph::FormClose(TCloseAction& action)
 {
     action = caFree;
-    DataUnsaved = 0;
-    if (windowTitle() == QStringLiteral("DataLogger"))
+    // Only the "DataLogger" window holds the download; a file's window closing must not
+    // drop the question that guards it.
+    if (windowTitle() == QStringLiteral("DataLogger")) {
+        DataUnsaved = 0;
         LoggerGraph = nullptr;
+    }
 }
 
 void TfrmGraph::closeEvent(QCloseEvent* e)
@@ -530,6 +623,9 @@ void TfrmGraph::showEvent(QShowEvent* e)
 
 bool TfrmGraph::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window without a set list (a single data file) leaves no empty room where it was.
+    if (watched == Grid2 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        Grid2->parentWidget()->setVisible(event->type() == QEvent::ShowToParent);
     // The chart's corner moves when the panel resizes or a strip above the chart hides.
     if ((watched == pnlGraph && event->type() == QEvent::Resize) ||
         (watched == PESGraph1 && (event->type() == QEvent::Move || event->type() == QEvent::Resize)))

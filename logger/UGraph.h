@@ -100,7 +100,7 @@ public:
     QWidget* Splitter2 = nullptr;
     QWidget* pnlRight = nullptr;
     QWidget* pnlGraph = nullptr;
-    QToolBar* ToolBar1 = nullptr;
+    QWidget* ToolBar1 = nullptr;   // the strip of tool buttons above the statistics
     QToolButton* ToolButton1 = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton4 = nullptr;
@@ -139,6 +139,10 @@ public:
 
     // The glyphs of ImageList1, drawn by the program (UGraphGlyphs.cpp).
     static std::vector<QPixmap> DrawToolbarGlyphs();
+
+    // The designed size: cascading and new windows start from it, however small the window may
+    // be made (its content scrolls then).
+    QSize sizeHint() const override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -3,14 +3,14 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include "Artwork.h"
 #include "UGraph.h"
 
 std::vector<QPixmap> TfrmGraph::DrawToolbarGlyphs()
 {
     std::vector<QPixmap> glyphs;
     auto make = [&glyphs](const std::function<void(QPainter&)>& draw) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
+        QPixmap pm = artwork::Canvas(16, 16);
         QPainter p(&pm);
         draw(p);
         glyphs.push_back(pm);

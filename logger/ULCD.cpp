@@ -66,7 +66,7 @@ QLabel* TfrmLCD::Picture(const QString& name, int tag, int left, int top, const 
     if (!kind.isEmpty()) {
         const QPixmap pm = artwork::LcdSymbol(kind);
         img->setPixmap(pm);
-        img->setGeometry(left, top, pm.width(), pm.height());
+        img->setGeometry(QRect(QPoint(left, top), pm.deviceIndependentSize().toSize()));
     } else {
         img->move(left, top);
     }

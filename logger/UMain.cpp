@@ -14,12 +14,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -31,6 +35,7 @@
 
 #include "Artwork.h"
 #include "UAbout.h"
+#include "UGraph.h"
 #include "ULCD.h"
 #include "core/SafeSave.h"
 #include "core/SettingsFile.h"
@@ -134,6 +139,9 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(500);
+    // The link is declared lost after a count of ticks; a coarse timer's 5 % slack would
+    // move that moment by a quarter of a tick.
+    MainTimer->setTimerType(Qt::PreciseTimer);
     connect(MainTimer, &QTimer::timeout, this, [this] { Run(&TfrmMain::MainTimerTimer); });
 
     Comm1 = new TComPort(this);
@@ -322,16 +330,46 @@ void TfrmMain::BuildToolbar()
                       QStringLiteral("setup"), &TfrmMain::btnSetupClick);
     btnHelp = button(QStringLiteral("btnHelp"), 332, 35, {}, QStringLiteral("Help"), QStringLiteral("help"), &TfrmMain::Contents1Click);
 
+    // A caption that is wider in this font than in the design's widens its button, and the
+    // controls after it move along, keeping the designed gaps.
+    int shift = 0;
+    for (QToolButton* b : {btnOpen, btnSave, btnPrint, btnDataLogger, btnSetup, btnHelp}) {
+        b->move(b->x() + shift, b->y());
+        int want = b->width();
+        if (!b->text().isEmpty())
+            want = std::max({want, b->sizeHint().width(),
+                             b->fontMetrics().horizontalAdvance(b->text()) + b->iconSize().width() + 12});
+        shift += want - b->width();
+        b->resize(want, b->height());
+    }
+
     ComboBoxDeviceName = new QComboBox(Panel1);
     ComboBoxDeviceName->setObjectName(QStringLiteral("ComboBoxDeviceName"));
     ComboBoxDeviceName->setEditable(true);
     ComboBoxDeviceName->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxDeviceName->setGeometry(404, 5, 129, 26);
+    ComboBoxDeviceName->setGeometry(404 + shift, 5, 129, 26);
+    Panel1->setMinimumWidth(std::max(540, ComboBoxDeviceName->geometry().right() + 8));
     ComboBoxDeviceName->setEditText(QStringLiteral("ComPort"));
     // Only the user's choices and typing count as a change, not the program's own selections.
     connect(ComboBoxDeviceName, &QComboBox::activated, this, [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
     connect(ComboBoxDeviceName->lineEdit(), &QLineEdit::textEdited, this,
             [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
+    // Port names are longer here than the design's "COM1" (/dev/ttyUSB0, links in the folder of
+    // virtual ports): the list grows to show the whole name.
+    connect(ComboBoxDeviceName, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(ComboBoxDeviceName);
+        opt.editable = true;
+        const QRect field = ComboBoxDeviceName->style()->subControlRect(QStyle::CC_ComboBox, &opt,
+                                                                        QStyle::SC_ComboBoxEditField, ComboBoxDeviceName);
+        const int chrome = ComboBoxDeviceName->width() - field.width();
+        const int want = ComboBoxDeviceName->fontMetrics().horizontalAdvance(text) + chrome + 8;
+        const int width = std::clamp(want, 129, 480);
+        if (width != ComboBoxDeviceName->width()) {
+            ComboBoxDeviceName->resize(width, ComboBoxDeviceName->height());
+            Panel1->setMinimumWidth(std::max(540, ComboBoxDeviceName->geometry().right() + 8));
+        }
+    });
 
     bar->addWidget(Panel1);
     addToolBar(Qt::TopToolBarArea, bar);
@@ -403,8 +441,29 @@ void TfrmMain::showEvent(QShowEvent* e)
     if (m_formShown)
         return;
     m_formShown = true;
+    // A window manager maximises within moments; without one the window would stay at its
+    // designed size with the graph window running past its edge.
+    QTimer::singleShot(400, this, [this] { HonourMaximised(); });
     // Run the start-up once the window is on the screen, so that it paints during the search.
     QTimer::singleShot(0, this, [this] { Run(&TfrmMain::FormShow); });
+}
+
+void TfrmMain::HonourMaximised()
+{
+    if (!isMaximized() || !screen())
+        return;
+    const QRect avail = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    // A frame at least as large as the available area (less a border's slack) was maximised.
+    if (frame.width() >= avail.width() - 16 && frame.height() >= avail.height() - 16)
+        return;
+    setGeometry(avail);
+}
+
+int TfrmMain::FormClientHeight() const
+{
+    const QWidget* menu = menuWidget();
+    return height() - (menu && menu->isVisible() ? menu->height() : 0);
 }
 
 void TfrmMain::FormShow()
@@ -424,6 +483,7 @@ void TfrmMain::FormShow()
     StartLiveLink();
 
     MainTimer->start();
+    HonourMaximised();
 
     if (frmAbout) {
         frmAbout->Label4->clear();
@@ -441,18 +501,9 @@ void TfrmMain::DetermineDataFolder()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
-    // Every child window may refuse, e.g. to keep a download that was not saved. A window
-    // that only minimises when the user closes it (the compare window) goes with this one.
-    const auto asksFirst = [](const QMdiSubWindow* sub) { return !sub->property("MinimizeOnClose").toBool(); };
-    for (QMdiSubWindow* sub : MdiArea->subWindowList())
-        if (asksFirst(sub))
-            sub->close();
-    for (QMdiSubWindow* sub : MdiArea->subWindowList()) {
-        if (asksFirst(sub)) {
-            e->ignore();
-            return;
-        }
-    }
+    e->ignore();
+    if (!ChildrenMayClose())
+        return;
     try {
         FormClose();
     } catch (const std::exception& ex) {
@@ -462,6 +513,41 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     e->accept();
     if (LcdWindow)
         LcdWindow->close();
+}
+
+// Every child is asked before any closes, so a Cancel (to keep a download that was not
+// saved) leaves all of them as they were. The children are not closed one by one after
+// that: they go with the main window, and a graph window's own close steps, which drop
+// the download, never run for a shutdown that a later window stopped.
+bool TfrmMain::ChildrenMayClose()
+{
+    // A command that owns the port or a window is still running inside one of its pauses;
+    // the program ends only after it.
+    if (m_setupRunning || DownloadRunning() || FileOperationRunning())
+        return false;
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    QList<QPointer<QWidget>> children;
+    for (QMdiSubWindow* sub : subs)
+        // A window that only minimises when the user closes it (the compare window) has
+        // nothing to keep and goes with this one.
+        if (!sub->property("MinimizeOnClose").toBool())
+            children.append(sub->widget());
+    for (const QPointer<QWidget>& child : children) {
+        if (!child)
+            continue;  // gone while an earlier window asked its question
+        bool canClose = true;
+        if (auto* graph = qobject_cast<TfrmGraph*>(child.data())) {
+            graph->FormCloseQuery(canClose);
+        } else {
+            // Any other window answers through its close event, which only asks here.
+            QCloseEvent query;
+            QCoreApplication::sendEvent(child, &query);
+            canClose = query.isAccepted();
+        }
+        if (!canClose)
+            return false;
+    }
+    return !LcdWindow || LcdWindow->FormCloseQuery();
 }
 
 void TfrmMain::FormClose()
@@ -519,9 +605,9 @@ void TfrmMain::Cascade1Click()
 
 void TfrmMain::Tile1Click()
 {
-    // Qt's own tiler grows the main window until every tile has its child's minimum size when
-    // the area has no scroll bars, far beyond the screen with a few graph windows. Here the
-    // tiles share the visible area, and a child that needs more overlaps its neighbour.
+    // Horizontal tiling: every window spans the whole width of the client area, one below the
+    // other. Qt's own tiler arranges a grid and, with the area's scroll bars off, grows the main
+    // window until each tile has its child's minimum size; here the tiles share the visible area.
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : MdiArea->subWindowList())
         if (sub->isVisible() && !sub->isMinimized())
@@ -529,34 +615,25 @@ void TfrmMain::Tile1Click()
     const int n = int(windows.size());
     if (n == 0)
         return;
+    // A window that cannot be that short keeps the height it needs and lies over the next one,
+    // rather than having its controls squeezed over each other.
     const QRect area = MdiArea->viewport()->rect();
-    const int cols = std::max(int(std::ceil(std::sqrt(double(n)))), 1);
-    const int rows = (n + cols - 1) / cols;
-    // The first columns of the top row take two rows when the last row is short.
-    const int tall = (n % cols) ? cols - n % cols : 0;
-    const int dx = area.width() / cols;
-    const int dy = area.height() / rows;
-    int i = 0;
-    for (int row = 0; row < rows && i < n; ++row)
-        for (int col = 0; col < cols && i < n; ++col) {
-            if (row == 1 && col < tall)
-                continue;
-            const int left = col * dx;
-            const int top = row * dy;
-            const int right = col == cols - 1 ? area.width() : left + dx;
-            const int bottom = (row == rows - 1 || (row == 0 && col < tall && rows == 2)) ? area.height()
-                               : (row == 0 && col < tall)                                 ? top + 2 * dy
-                                                                                          : top + dy;
-            QMdiSubWindow* sub = windows[i++];
-            if (sub->isMaximized())
-                sub->showNormal();
-            sub->setGeometry(QRect(left, top, right - left, bottom - top));
-        }
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized())
+            sub->showNormal();
+        const int height = std::max(area.height() * (i + 1) / n - area.height() * i / n, sub->minimumSizeHint().height());
+        const int top = std::max(0, std::min(area.height() * i / n, area.height() - height));
+        sub->setGeometry(QRect(0, top, area.width(), height));
+    }
 }
 
 void TfrmMain::Exit1Click()
 {
-    // Ends the message loop at once: no close question, no settings written.
+    // Ends the message loop without writing the settings. The children are asked first all
+    // the same: ending at once would drop a download that was never saved, without a word.
+    if (!ChildrenMayClose())
+        return;
     if (TerminateForTests)
         TerminateForTests();
     else

@@ -221,8 +221,14 @@ private:
     void UpdateWindowList();
     void DetermineDataFolder();
     void FormClose();
+    // Takes the screen's available area when maximising was asked for and the desktop did not.
+    void HonourMaximised();
+    // The height of the client area as the form knows it: below the menu bar, toolbar included.
+    int FormClientHeight() const;
     bool m_formShown = false;
     QList<QAction*> m_windowListActions;
+    // Asks every child window whether it may close; true when all of them allow it.
+    bool ChildrenMayClose();
 
     // ---- logger link ----
     void Comm1Error(TComErrorAction& action);
@@ -268,6 +274,7 @@ private:
     TfrmGraph* PrintTarget() const;
 
     // ---- set-up dialog ----
+    bool m_setupRunning = false;  // from a "Logger Setup" click until the port is back
 
     // ---- port and baud-rate menus ----
     void ChangeBaudRate(QAction* entry, int rate, bool pause, void (TfrmMain::*again)());

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <algorithm>
 #include <stdexcept>
 
 #include "UGraph.h"
@@ -221,7 +222,10 @@ void TfrmMain::CreateLoggerGraphWindow()
     sub->showNormal();
     // The width stays as designed (plus the window frame); the height follows the main window.
     const int frameWidth = sub->width() - graph->width();
-    sub->setGeometry(0, 0, designedWidth + frameWidth, std::max(100, MdiArea->height() - 50));
+    // A main window narrower than the design (no window manager, a small screen) keeps the
+    // whole graph window, toolbar end included, inside its client area.
+    const int width = std::min(designedWidth + frameWidth, std::max(MdiArea->viewport()->width(), 200));
+    sub->setGeometry(0, 0, width, std::max(100, FormClientHeight() - 50));
     graph->StaticText1->setVisible(true);
     graph->pnlDataList->setVisible(true);
     graph->Grid2->setVisible(true);

@@ -1,6 +1,10 @@
 // The main window's "Logger Setup" command: hands the logger's port to the set-up dialog
 // for as long as it is shown, then takes it back and restarts the poll.
 #include <QApplication>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
 #include <QTimer>
 #include <memory>
 #include <thread>
@@ -25,6 +29,8 @@ void WaitWhileSet(const uint8_t& flag, uint32_t limitMs)
 
 void TfrmMain::btnSetupClick()
 {
+    if (m_setupRunning)
+        return;
     if (LoggerConnected == 0) {
         platform::ShowMessage(QStringLiteral("There is no connection with Logger !"));
         return;
@@ -33,6 +39,40 @@ void TfrmMain::btnSetupClick()
         platform::ShowMessage(QStringLiteral("The Logger is recording , please stop recording before setup."));
         return;
     }
+    // The dialog takes the port over in its show event, before it is modal, and its pauses
+    // let events through: for a second or more the main window would take clicks, and a
+    // second dialog started then finds the port taken. So from this click until the port
+    // is back, the main window's menus, toolbar and child windows take no input, and the
+    // main window does not close.
+    class SetupScope {
+    public:
+        explicit SetupScope(TfrmMain& main) : m_main(main)
+        {
+            m_main.m_setupRunning = true;
+            QList<QPointer<QWidget>> all{m_main.menuBar(), m_main.MdiArea};
+            for (QToolBar* bar : m_main.findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+                all << bar;
+            for (const QPointer<QWidget>& w : std::as_const(all))
+                if (w && w->isEnabled()) {
+                    w->setEnabled(false);
+                    m_blocked << w;
+                }
+        }
+        ~SetupScope()
+        {
+            for (const QPointer<QWidget>& w : std::as_const(m_blocked))
+                if (w)
+                    w->setEnabled(true);
+            m_main.m_setupRunning = false;
+        }
+        SetupScope(const SetupScope&) = delete;
+        SetupScope& operator=(const SetupScope&) = delete;
+
+    private:
+        TfrmMain& m_main;
+        QList<QPointer<QWidget>> m_blocked;
+    } scope(*this);
+
     QApplication::setOverrideCursor(Qt::WaitCursor);
     WaitWhileSet(PollBusy, 3000);
     MainTimer->stop();

@@ -1,5 +1,7 @@
 #include "USelectFile.h"
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +58,10 @@ TfrmSelectFile::TfrmSelectFile(QWidget* owner)
         const Row& r = kRows[n];
         auto* button = new QPushButton(QStringLiteral("..."), this);
         button->setObjectName(QStringLiteral("Button%1").arg(n + 1));
-        button->setGeometry(289, r.buttonTop, 29, 26);
+        // The design lets each button reach one pixel into the next row's; here their frames
+        // would cover each other, so a button ends where the next one starts.
+        const int nextTop = n + 1 < 8 ? kRows[n + 1].buttonTop : 1000;
+        button->setGeometry(289, r.buttonTop, 29, std::min(26, nextTop - r.buttonTop));
         button->setAutoDefault(false);
         button->setProperty("Tag", n);
         // All eight share the one handler; the button's Tag names the row.
@@ -66,7 +71,9 @@ TfrmSelectFile::TfrmSelectFile(QWidget* owner)
 
         auto* label = new QLabel(QStringLiteral("FILE %1").arg(n + 1), this);
         label->setObjectName(QStringLiteral("Label%1").arg(n + 1));
-        label->setGeometry(19, r.labelTop, 56, 17);
+        // As high as the font's line, centred on the designed line.
+        const int h = std::max(17, label->fontMetrics().height());
+        label->setGeometry(19, r.labelTop - (h - 17) / 2, 56, h);
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, r.colour);
         label->setPalette(p);

@@ -1,6 +1,7 @@
 // The "LOGGER Setup" dialog: its controls, the pictures, opening, the change markers and
 // closing. The exchanges with the logger are in USetupLink.cpp.
 #include "USetup.h"
+#include "Artwork.h"
 
 #include <algorithm>
 
@@ -125,8 +126,7 @@ void Guarded(const std::function<void()>& handler)
 
 QPixmap UnitPicture(QSize size, QChar letter)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
+    QPixmap pm = artwork::Canvas(size.width(), size.height());
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::black, 1.5));
@@ -257,6 +257,7 @@ void TfrmSetup::BuildControls()
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
+    Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer ticks anywhere from 475 to 525 ms
 
     Comm3 = new TComPort(this);
     Comm3->SetBaudRate(19200);
@@ -294,7 +295,13 @@ void TfrmSetup::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (!m_formShowDone) {
         m_formShowDone = true;
+        m_opening = true;
         Guarded([this] { FormShow(); });
+        m_opening = false;
+        if (m_closeWhenOpen) {
+            m_closeWhenOpen = false;
+            QTimer::singleShot(0, this, [this] { reject(); });
+        }
     }
 }
 
@@ -312,6 +319,13 @@ void TfrmSetup::FormClose() {}
 // Esc, "Exit " and the close box all come here (the close box through QDialog::closeEvent).
 void TfrmSetup::reject()
 {
+    // The opening runs in the show event, before the modal loop exists: a dialog hidden
+    // then would leave that loop running with no window to end it, and the main window
+    // would never get its port back. The close waits until the opening is over.
+    if (m_opening) {
+        m_closeWhenOpen = true;
+        return;
+    }
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose)

@@ -138,6 +138,8 @@ private:
 
     int m_exchangeDepth = 0;
     bool m_formShowDone = false;
+    bool m_opening = false;         // FormShow is running
+    bool m_closeWhenOpen = false;   // a close came while it ran
 };
 
 // ---- globals of the unit (they live for the whole run) ----

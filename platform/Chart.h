@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/ChartState.h"
 
@@ -230,6 +232,8 @@ public:
     int VertLineAt(QPoint p) const;
     int GraphAnnotationAt(QPoint p) const;
     bool DataPointAt(QPoint p, int& subset, int& point) const;
+    // The X axis' ticks as last laid out: the moment (TDateTime in date-time mode) and its text.
+    std::vector<std::pair<double, QString>> XAxisTicks() const;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

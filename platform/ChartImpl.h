@@ -44,6 +44,7 @@ struct PESGraph::Impl {
     bool banding = false;
     bool pressMoved = false;
     QPoint pressPos;
+    bool overLine = false;   // the pointer shows that a cursor line can be grabbed
 
     // Value of a cell: key on the X axis (seconds since 1970 in date-time mode).
     double KeyOf(double x) const;

@@ -8,17 +8,30 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Statistics.h"
 #include "core/ChartLineStyle.h"
+#include "core/Conversions.h"
+#include "core/Statistics.h"
 #include "platform/ChartImpl.h"
 
 namespace {
 
 constexpr double kUnixEpochDays = 25569.0;  // 1970-01-01 as TDateTime
-constexpr int kLineHitPixels = 3;
+// A cursor line is one pixel wide; a user reaches it within a finger's breadth. The zone is in
+// logical pixels, so it grows with the screen's scale.
+constexpr int kLineHitPixels = 6;
 constexpr int kPointHitPixels = 5;
 
 QColor ToColor(uint32_t argb) { return QColor::fromRgba(argb); }
+
+// Tick texts in the same locale forms as the point list and the statistics beside the chart.
+class LocaleDateTimeTicker : public QCPAxisTickerDateTime {
+protected:
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override
+    {
+        const TDateTime t = tick / 86400.0 + kUnixEpochDays;
+        return conv::TimeToStr(t) + QLatin1Char('\n') + conv::DateToStr(t);
+    }
+};
 
 }  // namespace
 
@@ -155,13 +168,12 @@ void PESGraph::Impl::Rebuild()
 
     // X axis.
     if (s.dateTimeMode == 1) {
-        if (!plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>()) {
-            auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+        if (!plot->xAxis->ticker().dynamicCast<LocaleDateTimeTicker>()) {
+            auto ticker = QSharedPointer<LocaleDateTimeTicker>::create();
             ticker->setDateTimeSpec(Qt::UTC);
-            ticker->setDateTimeFormat(QStringLiteral("hh:mm:ss\ndd/MM/yy"));
             plot->xAxis->setTicker(ticker);
         }
-    } else if (plot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>()) {
+    } else if (plot->xAxis->ticker().dynamicCast<LocaleDateTimeTicker>()) {
         plot->xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     }
     plot->xAxis->setLabel(s.xAxisLabel);
@@ -522,6 +534,16 @@ int PESGraph::VertLineAt(QPoint p) const
     return best;
 }
 
+std::vector<std::pair<double, QString>> PESGraph::XAxisTicks() const
+{
+    const QVector<double> ticks = d->plot->xAxis->tickVector();
+    const QVector<QString> texts = d->plot->xAxis->tickVectorLabels();
+    std::vector<std::pair<double, QString>> out;
+    for (qsizetype i = 0; i < std::min(ticks.size(), texts.size()); ++i)
+        out.emplace_back(d->XOfKey(ticks[i]), texts[i]);
+    return out;
+}
+
 int PESGraph::GraphAnnotationAt(QPoint p) const
 {
     if (!d->s.showGraphAnnotations || !GraphRect().contains(p))
@@ -646,6 +668,17 @@ void PESGraph::Impl::MouseMove(QMouseEvent* e)
     lastMouse = p;
     if ((p - pressPos).manhattanLength() > 3)
         pressMoved = true;
+    // The pointer tells that a cursor line can be grabbed here, and keeps saying so while
+    // a line is pulled with the button held.
+    const bool dragging = overLine && (e->buttons() & Qt::LeftButton);
+    const bool over = dragging || (!banding && s.allowVertLineAnnotHotSpots && q->VertLineAt(p) >= 0);
+    if (over != overLine) {
+        overLine = over;
+        if (over)
+            plot->setCursor(Qt::SizeHorCursor);
+        else
+            q->SetArrowCursor(s.arrowCursor);
+    }
     if (banding) {
         QRect r = QRect(bandOrigin, p).normalized();
         const QRect area = plot->axisRect()->rect();

@@ -14,7 +14,7 @@ RUN_PKGS=(
 TEST_PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev  # libFuzzer and the sanitizers' runtime
-  xvfb xauth openbox     # layout tests under a real X server with a window manager
+  xvfb xauth openbox x11-utils  # layout tests under a real X server with a window manager (xprop waits for it)
   poppler-utils          # printouts to PDF are read back with pdftotext, pdfinfo, pdftoppm
 )
 

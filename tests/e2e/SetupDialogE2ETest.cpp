@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QTest>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -17,6 +20,8 @@
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
 #include "UMain.h"
+#include "UErr.h"
+#include "UOpenSave.h"
 #include "USetup.h"
 #include "core/Conversions.h"
 #include "platform/ComPort.h"
@@ -233,6 +238,75 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
         sim.setFaults({});
         DialogSeam::Clear();
     });
+    ExpectLiveLinkBack();
+}
+
+// The dialog takes the port in its show event, before it is modal, and its pauses let
+// events through. Until it is gone and the port is back, the main window takes no command:
+// a second "Logger Setup" from the button or the menu starts no second dialog, and the
+// program does not close.
+TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
+{
+    struct Seen {
+        bool tried = false;
+        bool buttonsEnabled = true;
+        bool menuEnabled = true;
+        bool closed = false;
+        int readyDialogs = 0;
+    } seen;
+    const int downloadsBefore = FramesWith(sim, 'D');
+    // Should a click get through, what it opens must not keep the test waiting either.
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrCancel); };
+    TfrmErr::AnswerForTests = [](TfrmErr&) { return int(platform::mrCancel); };
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        // Any dialog that has finished opening is left again, so a second dialog that
+        // should not exist cannot keep the test waiting.
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<TfrmSetup*>(w);
+            if (!d || !d->isVisible())
+                continue;
+            if (d->ExchangeRunning() && !seen.tried) {
+                seen.tried = true;
+                seen.buttonsEnabled = main->btnSetup->isEnabled() || main->btnDataLogger->isEnabled();
+                seen.menuEnabled = main->menuBar()->isEnabled();
+                // From a call of its own, so that this driver goes on ticking should a
+                // click start a command that waits.
+                QTimer::singleShot(0, main.get(), [&] {
+                    QTest::mouseClick(main->btnSetup, Qt::LeftButton);
+                    QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
+                                      main->menuBar()->actionGeometry(main->Option1).center());
+                    QTest::mouseClick(main->btnDataLogger, Qt::LeftButton);
+                    main->Run(&TfrmMain::btnSetupClick);  // a command that gets through all the same
+                    seen.closed = main->close();
+                });
+            } else if (d->Timer1->isActive() && !d->ExchangeRunning()) {
+                ++seen.readyDialogs;
+                DialogSeam::QueueAnswer(platform::mrYes);
+                d->BitBtn2->click();
+            }
+        }
+    });
+    driver.start();
+    main->btnSetup->click();
+    driver.stop();
+    TfrmOpenSave::ShowModalHook = nullptr;
+    TfrmErr::AnswerForTests = nullptr;
+
+    EXPECT_TRUE(seen.tried) << "the opening was not caught";
+    EXPECT_FALSE(seen.buttonsEnabled);
+    EXPECT_FALSE(seen.menuEnabled);
+    EXPECT_FALSE(seen.closed);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(seen.readyDialogs, 1);
+    EXPECT_EQ(FramesWith(sim, 'I'), 1) << "one interval query per dialog";
+    EXPECT_EQ(FramesWith(sim, 'D'), downloadsBefore) << "no download started";
+    EXPECT_EQ(frmSetup, nullptr);
+    // Once the port is back, the commands are too.
+    EXPECT_TRUE(main->btnSetup->isEnabled());
+    EXPECT_TRUE(main->menuBar()->isEnabled());
+    EXPECT_TRUE(main->MdiArea->isEnabled());
     ExpectLiveLinkBack();
 }
 

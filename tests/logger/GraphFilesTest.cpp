@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <cmath>
 #include <QTimer>
@@ -351,6 +352,76 @@ TEST_F(GraphFilesFixture, ClosingTheProgramAsksForTheDataLoggerWindowWhicheverIs
     EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
     EXPECT_EQ(chooserShown, 1);
     EXPECT_EQ(ReadFile(DataDir() + "logger.txt"), expected);
+}
+
+// Closing the program and File > Exit ask every window before any closes. A Cancel, or
+// a window after the "DataLogger" window that refuses, keeps every window and the download;
+// only a close that goes through ends the program. Exit writes no settings.
+TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* e) override { e->ignore(); }
+    };
+    const struct {
+        const char* what;
+        bool exit;                 // File > Exit instead of closing the main window
+        platform::TModalResult answer;
+        bool laterRefuses;         // a window after the "DataLogger" window keeps itself open
+        bool ends;
+    } cases[] = {
+        {"close, Cancel", false, platform::mrCancel, false, false},
+        {"close, No, a later window refuses", false, platform::mrNo, true, false},
+        {"close, No", false, platform::mrNo, false, true},
+        {"Exit, Cancel", true, platform::mrCancel, false, false},
+        {"Exit, No, a later window refuses", true, platform::mrNo, true, false},
+        {"Exit, No", true, platform::mrNo, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(SettingsPath());
+        TfrmMain& main = MakeMain();
+        auto chart = MakeChart(4);
+        ChooseFile(DataDir() + "before.txt");
+        main.SaveSingleDataSet(chart.get());
+        QPointer<TfrmGraph> before(Open(main, DataDir() + "before.txt"));
+        QPointer<TfrmGraph> logger(LoggerWindowWithData(main));
+        if (c.laterRefuses)
+            main.MdiArea->addSubWindow(new Refusing)->show();
+        ASSERT_TRUE(before && logger);
+        int ended = 0;
+        TfrmMain::TerminateForTests = [&] { ++ended; };
+        TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) {
+            ADD_FAILURE() << "the chooser, as if the question were answered Yes";
+            return int(platform::mrCancel);
+        };
+
+        platform::DialogSeam::Clear();
+        platform::DialogSeam::QueueAnswer(c.answer);
+        bool closed = false;
+        if (c.exit)
+            main.Exit1->trigger();
+        else
+            closed = main.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_EQ(closed || ended == 1, c.ends);
+        EXPECT_EQ(QFile::exists(SettingsPath()), closed);
+        if (!c.ends) {
+            ASSERT_TRUE(before && logger);
+            EXPECT_FALSE(FrameOf(before)->isHidden());
+            EXPECT_FALSE(FrameOf(logger)->isHidden());
+            EXPECT_EQ(LoggerGraph, logger.data());
+            EXPECT_EQ(DataUnsaved, 1);
+        }
+        TfrmMain::TerminateForTests = [] { ADD_FAILURE() << "the program would end here"; };
+        window.reset();
+        frmMain = nullptr;
+        LoggerGraph = nullptr;
+        frmGraph = nullptr;
+        DataUnsaved = 0;
+    }
 }
 
 // ---- the "DataLogger" window of an opened collection ----

@@ -446,6 +446,7 @@ TEST_F(GraphWindowTest, DataLoggerWindowAtStartAndClosingWindows)
     ASSERT_NE(LoggerGraph, nullptr);
     TfrmGraph* logger = LoggerGraph;
     EXPECT_EQ(logger->windowTitle(), QStringLiteral("DataLogger"));
+    EXPECT_EQ(logger->parentWidget()->pos(), QPoint(0, 0));
     EXPECT_FALSE(logger->ToolButton5->isEnabled());
     EXPECT_FALSE(logger->ToolButton9->isEnabled());
     EXPECT_TRUE(logger->PESGraph1->AllowGraphAnnotHotSpots());
@@ -453,21 +454,27 @@ TEST_F(GraphWindowTest, DataLoggerWindowAtStartAndClosingWindows)
     EXPECT_EQ(logger->PESGraph1->Points(), 500);
     EXPECT_TRUE(QFile::exists(ProgramFolder() + QStringLiteral("template/graph.ghf")));
 
-    // Another window closing clears the unsaved flag but not the "DataLogger" pointer.
+    // Another window closing keeps both the unsaved download and the "DataLogger" pointer.
     auto* single = new TfrmGraph(nullptr);
     single->setWindowTitle(QStringLiteral("data.txt"));
     window->MdiArea->addSubWindow(single)->show();
     DataUnsaved = 1;
+    platform::DialogSeam::Clear();
     QPointer<TfrmGraph> gone(single);
     single->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(gone.isNull());
-    EXPECT_EQ(DataUnsaved, 0);
+    EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(LoggerGraph, logger);
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 
+    // The "DataLogger" window itself asks, and once let go takes the download with it.
+    platform::DialogSeam::QueueAnswer(platform::mrNo);
     logger->parentWidget()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{QStringLiteral("Save DataLogger Data ?")});
     EXPECT_EQ(LoggerGraph, nullptr);
+    EXPECT_EQ(DataUnsaved, 0);
 }
 
 // Not a check: writes a picture of the "DataLogger" window with a recording when

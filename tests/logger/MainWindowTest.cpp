@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "UAbout.h"
+#include "USetup.h"
 #include "platform/ComPort.h"
 
 namespace {
@@ -85,15 +86,26 @@ TEST_F(MainWindowTest, ToolbarStatusBarAndComponents)
         {w.btnSetup, 212, 113, "Logger Setup", "Setup Meter"},
         {w.btnHelp, 332, 35, "", "Help"},
     };
+    // The designed places and sizes; a caption wider in this font than in the design's widens
+    // its button, and the controls after it keep their designed gaps.
+    int shift = 0;
     for (const auto& b : buttons) {
         EXPECT_EQ(b.button->toolTip(), QLatin1String(b.hint));
-        EXPECT_EQ(b.button->geometry(), QRect(b.left, 3, b.width, 31)) << b.hint;
+        const QRect r = b.button->geometry();
+        EXPECT_EQ(r.topLeft(), QPoint(b.left + shift, 3)) << b.hint;
+        EXPECT_EQ(r.height(), 31) << b.hint;
+        if (*b.caption == '\0')
+            EXPECT_EQ(r.width(), b.width) << b.hint;
+        else
+            EXPECT_GE(r.width(), std::max(b.width, b.button->fontMetrics().horizontalAdvance(QLatin1String(b.caption)) +
+                                                       b.button->iconSize().width() + 12)) << b.hint;
+        shift += r.width() - b.width;
         EXPECT_EQ(b.button->text(), QLatin1String(b.caption));
         EXPECT_FALSE(b.button->icon().isNull()) << b.hint;
         EXPECT_TRUE(b.button->autoRaise());
     }
     EXPECT_TRUE(w.ComboBoxDeviceName->isEditable());
-    EXPECT_EQ(w.ComboBoxDeviceName->geometry().topLeft(), QPoint(404, 5));
+    EXPECT_EQ(w.ComboBoxDeviceName->geometry().topLeft(), QPoint(404 + shift, 5));
     EXPECT_EQ(w.ComboBoxDeviceName->width(), 129);
     // No port on the machine: the box keeps its text, and the port is named after it.
     EXPECT_EQ(w.ComboBoxDeviceName->count(), 0);
@@ -189,6 +201,27 @@ TEST_F(MainWindowTest, AChildWindowThatRefusesKeepsTheProgramOpen)
     child->refuse = false;
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(QFile::exists(SettingsPath()));
+}
+
+// A coarse timer may fire 5 % early or late, which moves the moment the link counts as
+// lost; every timer that keeps a designed period must be a precise one.
+TEST_F(MainWindowTest, TimersWithADesignedPeriodArePrecise)
+{
+    TfrmMain& w = MakeMain();
+    TfrmSetup setup;
+    const struct {
+        QObject* form;
+        QTimer* known;
+    } forms[] = {{&w, w.MainTimer}, {&setup, setup.Timer1}};
+    for (const auto& f : forms) {
+        EXPECT_EQ(f.known->timerType(), Qt::PreciseTimer) << f.form->objectName().toStdString();
+        for (QTimer* t : f.form->findChildren<QTimer*>()) {
+            if (!t->isSingleShot() && t->interval() > 0) {
+                EXPECT_EQ(t->timerType(), Qt::PreciseTimer)
+                    << f.form->objectName().toStdString() << " " << t->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(MainWindowTest, AboutBoxIsMadeForEachShowingAndFreedAfter)
@@ -297,6 +330,12 @@ TEST_F(MainWindowTest, TilingSharesTheClientAreaAndKeepsTheMainWindowsSize)
         for (int i = 0; i < subs.size(); ++i) {
             EXPECT_FALSE(subs[i]->isMaximized());
             EXPECT_TRUE(area.contains(subs[i]->geometry().topLeft())) << i;
+            // Tiled horizontally: each window spans the area's width, one below the other.
+            EXPECT_EQ(subs[i]->x(), 0) << i;
+            EXPECT_EQ(subs[i]->width(), area.width()) << i;
+            if (i > 0 && c.minimum.isNull()) {
+                EXPECT_EQ(subs[i]->y(), subs[i - 1]->geometry().bottom() + 1) << i;
+            }
             covered += subs[i]->width() * subs[i]->height();
             for (int j = 0; j < i && c.minimum.isNull(); ++j)
                 EXPECT_FALSE(subs[i]->geometry().intersects(subs[j]->geometry())) << i << " and " << j;

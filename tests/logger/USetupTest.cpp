@@ -439,6 +439,49 @@ TEST_F(SetupDialogTest, CommandButtonsStayDisabledWhileAnExchangeRuns)
     ExpectHandedBack("after the unit");
 }
 
+// Esc or the close box while the dialog opens (in its show event, before its modal loop
+// runs): the dialog closes once the opening is over. Hidden earlier, it would leave its
+// modal loop running with no window to end it, and the port would never come back.
+TEST_F(SetupDialogTest, ACloseWhileItOpensClosesItOnceOpen)
+{
+    ScriptedLogger logger;
+    logger.setScript(EmptyMemoryAnd({}));
+    mainPort = std::make_unique<TComPort>();
+    mainPort->SetDeviceName(logger.path());
+    for (const char* how : {"Esc", "close box"}) {
+        SCOPED_TRACE(how);
+        dialog = std::make_unique<TfrmSetup>();
+        TfrmSetup& d = *dialog;
+        d.MainPort = mainPort.get();
+        d.MainLiveUnit = 1;
+        bool duringOpening = false;
+        QTimer::singleShot(30, &d, [&] {
+            duringOpening = d.ExchangeRunning() && !d.Timer1->isActive();
+            if (QByteArray(how) == "Esc")
+                QTest::keyClick(&d, Qt::Key_Escape);
+            else
+                d.close();
+        });
+        bool rescued = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, &d, [&] {
+            rescued = true;
+            d.show();  // only a visible dialog that hides ends its loop
+            d.hide();
+        });
+        rescue.start(10000);
+        const int result = d.ShowModal();
+        rescue.stop();
+        EXPECT_TRUE(duringOpening);
+        EXPECT_FALSE(rescued) << "the dialog hung with no window";
+        EXPECT_EQ(result, int(QDialog::Rejected));
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(logger.framesWith('I').size(), 1u) << "the opening ran to its end";
+        logger.clearFrames();
+    }
+}
+
 // A port error ends a command silently, but the clock query, the receive handler and the
 // cursor come back.
 TEST_F(SetupDialogTest, PortErrorEndsACommandButHandsThePortBack)

@@ -1,0 +1,206 @@
+// Closing the program with a download that was not saved, against the simulated logger:
+// the "DataLogger" window asks whatever other windows were opened before it, and a Cancel
+// there keeps every window and the download.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "MemoryImageBuilder.h"
+#include "Simulator.h"
+#include "UErr.h"
+#include "UGraph.h"
+#include "UMain.h"
+#include "UOpenSave.h"
+#include "UScope.h"
+#include "core/Conversions.h"
+#include "platform/Chart.h"
+#include "platform/ComPort.h"
+#include "platform/Dialogs.h"
+#include "platform/FileDialogs.h"
+#include "platform/Folders.h"
+
+using namespace std::chrono_literals;
+using platform::DialogSeam;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QMdiSubWindow* FrameOf(QWidget* w) { return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr; }
+
+class CloseProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(runtimeDir.isValid() && home.isValid());
+        oldRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+        sim.setPacing(false);
+        loggersim::ImageSpec memory;
+        loggersim::SetSpec set;
+        set.points = 30;
+        memory.sets.push_back(set);
+        sim.setMemoryImage(loggersim::buildImage(memory));
+        QString error;
+        ASSERT_TRUE(sim.start(&error)) << error.toStdString();
+
+        platform::SetDocumentsFolderForTests(home.path());
+        platform::SetProgramFolderForTests(home.path() + QStringLiteral("/program/"));
+        QDir().mkpath(home.path() + QStringLiteral("/program"));
+        DialogSeam::StartRecording();
+        DialogSeam::Clear();
+        platform::FileDialogSeam::StartRecording();
+        platform::FileDialogSeam::Clear();
+        TfrmErr::AnswerForTests = [](TfrmErr& dlg) {
+            ADD_FAILURE() << "download error: " << dlg.Label1->text().toStdString();
+            return int(platform::mrCancel);
+        };
+    }
+
+    void TearDown() override
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        TfrmErr::AnswerForTests = {};
+        TfrmOpenSave::ShowModalHook = nullptr;
+        TfrmScope::AnswerForTests = nullptr;
+        sim.stop();
+        platform::FileDialogSeam::StopRecording();
+        platform::FileDialogSeam::Clear();
+        DialogSeam::StopRecording();
+        DialogSeam::Clear();
+        TfrmMain::PortListForTests.reset();
+        platform::ResetFolderOverrides();
+        FinalizeMainGlobals();
+        if (oldRuntimeDir.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", oldRuntimeDir);
+    }
+
+    void StartProgram()
+    {
+        InitializeMainGlobals();
+        TfrmMain::PortListForTests = QStringList{sim.devicePath()};
+        frmMain = new TfrmMain();
+        frmMain->resize(1200, 900);
+        frmMain->show();
+        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1 && LoggerGraph != nullptr; }, 8s))
+            << "the logger was not found";
+    }
+
+    // A data file of one recording, written by the program's own save command.
+    QString WriteDataFile(const QString& name)
+    {
+        PESGraph chart;
+        chart.SetSubsets(2);
+        chart.SetPoints(5);
+        for (int i = 0; i < 5; ++i) {
+            const TDateTime x = conv::EncodeDateTime(2026, 4, 1, 8, i, 0);
+            chart.SetXDataII(0, i, x);
+            chart.SetXDataII(1, i, x);
+            chart.SetYData(0, i, 40.0f + float(i));
+            chart.SetYData(1, i, 20.0f + float(i));
+        }
+        const QString path = home.path() + QLatin1Char('/') + name;
+        platform::FileDialogSeam::QueueFileName(path);
+        TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };  // every point
+        frmMain->SaveSingleDataSet(&chart);
+        TfrmScope::AnswerForTests = nullptr;
+        EXPECT_TRUE(QFile::exists(path)) << name.toStdString();
+        return path;
+    }
+
+    // "Open", "Open single data file", then the file.
+    TfrmGraph* OpenThroughTheToolbar(const QString& path)
+    {
+        TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrNo); };
+        platform::FileDialogSeam::QueueFileName(path);
+        frmMain->btnOpen->click();
+        EXPECT_TRUE(WaitFor([] { return !frmMain->FileOperationRunning(); }, 5s));
+        return frmGraph;
+    }
+
+    QByteArray oldRuntimeDir;
+    QTemporaryDir runtimeDir;
+    QTemporaryDir home;
+    loggersim::Simulator sim;
+};
+
+}  // namespace
+
+// The file's window comes before the new "DataLogger" window; it must neither close first
+// nor let the download go without the question.
+TEST_F(CloseProgramTest, AFilesWindowBeforeTheDataLoggerWindowKeepsTheQuestion)
+{
+    for (const char* name : {"earlier.txt", "earlier.ghf"}) {
+        SCOPED_TRACE(name);
+        StartProgram();
+        const QString path = WriteDataFile(QString::fromLatin1(name));
+
+        QPointer<QMdiSubWindow> first(FrameOf(LoggerGraph));
+        ASSERT_TRUE(first);
+        first->close();  // nothing downloaded yet, so nothing is asked
+        ASSERT_TRUE(WaitFor([&] { return LoggerGraph == nullptr; }, 2s));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(first.isNull());
+
+        QPointer<TfrmGraph> file(OpenThroughTheToolbar(path));
+        ASSERT_TRUE(file);
+        ASSERT_EQ(file->windowTitle(), path);
+
+        frmMain->btnDataLogger->click();
+        ASSERT_NE(LoggerGraph, nullptr);
+        QPointer<TfrmGraph> logger(LoggerGraph);
+        ASSERT_EQ(DataUnsaved, 1);
+        ASSERT_EQ(frmMain->MdiArea->subWindowList(QMdiArea::CreationOrder),
+                  (QList<QMdiSubWindow*>{FrameOf(file), FrameOf(logger)}));
+        EXPECT_TRUE(DialogSeam::Shown().isEmpty()) << DialogSeam::Shown().join(" | ").toStdString();
+
+        // Cancel: the program and every window stay, and so does the download.
+        DialogSeam::QueueAnswer(platform::mrCancel);
+        EXPECT_FALSE(frmMain->close());
+        EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(file && logger);
+        EXPECT_TRUE(FrameOf(file)->isVisible());
+        EXPECT_TRUE(FrameOf(logger)->isVisible());
+        EXPECT_EQ(LoggerGraph, logger.data());
+        EXPECT_EQ(DataUnsaved, 1);
+        EXPECT_TRUE(frmMain->isVisible());
+        EXPECT_TRUE(frmMain->Comm1->Active());
+        EXPECT_TRUE(frmMain->MainTimer->isActive());
+
+        // Asked again, No lets the program end.
+        DialogSeam::QueueAnswer(platform::mrNo);
+        EXPECT_TRUE(frmMain->close());
+        EXPECT_EQ(DialogSeam::Shown(), (QStringList{"Save DataLogger Data ?", "Save DataLogger Data ?"}));
+        EXPECT_FALSE(frmMain->Comm1->Active());
+
+        delete frmMain;
+        frmMain = nullptr;
+        DialogSeam::Clear();
+        FinalizeMainGlobals();
+    }
+}
