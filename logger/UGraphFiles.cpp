@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <algorithm>
+#include <exception>
 
 #include "FileCommands.h"
 #include "UGraph.h"
@@ -31,27 +32,28 @@ void TfrmMain::Save1Click()
     SaveGraphWindow(sub ? qobject_cast<TfrmGraph*>(sub->widget()) : nullptr);
 }
 
-void TfrmMain::SaveGraphWindow(TfrmGraph* target)
+TfrmMain::SaveOutcome TfrmMain::SaveGraphWindow(TfrmGraph* target)
 {
     SaveDialog1.InitialDir = StartFolder();
-    m_collectionSaveFailed = false;
-    // Only graph windows have something to save.
-    if (!target || m_fileOperation || DownloadRunning())
-        return;
+    // Only graph windows have something to save. A save that cannot run now has saved
+    // nothing: a window that asked to be saved before it closes stays.
+    if (!target)
+        return SaveOutcome::Declined;
+    if (m_fileOperation || DownloadRunning())
+        return SaveOutcome::Failed;
     QPointer<TfrmGraph> window(target);
-    if (target->windowTitle() != DataLoggerCaption) {
-        SaveSingleDataSet(target->PESGraph1);
-        return;
-    }
+    if (target->windowTitle() != DataLoggerCaption)
+        return SaveSingleDataSet(target->PESGraph1);
     frmOpenSave = new TfrmOpenSave(this);
     frmOpenSave->setWindowTitle(QStringLiteral("Save File"));
     const int choice = frmOpenSave->ShowModal();
     delete frmOpenSave;
     frmOpenSave = nullptr;
     if (choice == platform::mrOk)
-        SaveDataSetCollection();
-    else if (choice == platform::mrNo && window)
-        SaveSingleDataSet(window->PESGraph1);
+        return SaveDataSetCollection();
+    if (choice == platform::mrNo)
+        return window ? SaveSingleDataSet(window->PESGraph1) : SaveOutcome::Failed;
+    return SaveOutcome::Declined;
 }
 
 void TfrmGraph::FormCloseQuery(bool& canClose)
@@ -66,18 +68,20 @@ void TfrmGraph::FormCloseQuery(bool& canClose)
         return;
     switch (platform::MessageDlg(QStringLiteral("Save DataLogger Data ?"), platform::TMsgDlgType::mtConfirmation,
                                  platform::mbYes | platform::mbNo | platform::mbCancel)) {
-    case platform::mrYes:
-        // Whatever is chosen or cancelled in the chooser and the dialog, the window closes,
-        // unless the collection file could not be written: then the download stays.
-        DataUnsaved = 0;
-        if (frmMain) {
-            frmMain->SaveGraphWindow(this);
-            if (frmMain->CollectionSaveFailed()) {
-                DataUnsaved = 1;
-                canClose = false;
-            }
-        }
+    case platform::mrYes: {
+        // Whatever is chosen or cancelled in the chooser and the dialogs, the window closes,
+        // unless a file was asked for and not written: then the download stays, still
+        // unsaved. Only a written collection file marks it saved (the save does that), as
+        // the program may yet stay open with this window when a later one refuses to close.
+        TfrmMain::SaveOutcome outcome = TfrmMain::SaveOutcome::Failed;
+        platform::CallGuarded([&] {
+            if (frmMain)
+                outcome = frmMain->SaveGraphWindow(this);
+        });
+        if (outcome == TfrmMain::SaveOutcome::Failed)
+            canClose = false;
         break;
+    }
     case platform::mrNo:
         break;
     default:
@@ -222,7 +226,7 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
     file.close();
 }
 
-void TfrmMain::SaveSingleDataSet(PESGraph* chart)
+TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
 {
     SaveDialog1.InitialDir = StartFolder();
     SaveDialog1.Filter = SingleFileFilter();
@@ -233,12 +237,23 @@ void TfrmMain::SaveSingleDataSet(PESGraph* chart)
     if (ext != QLatin1String(".ghf") && !textfile::SeparatorForExtension(ext))
         SaveDialog1.FileName = QFileInfo(SaveDialog1.FileName).completeBaseName();
     QPointer<PESGraph> alive(chart);
-    if (!SaveDialog1.Execute(this) || !alive)
-        return;
+    if (!SaveDialog1.Execute(this))
+        return SaveOutcome::Declined;
+    if (!alive)
+        return SaveOutcome::Failed;
     const QString path = SaveDialog1.FileName;
     const QString chosen = LowerExtension(path);
-    if (chosen == QLatin1String(".ghf"))
-        SaveGraphFile(chart, path);
-    else if (const char sep = textfile::SeparatorForExtension(chosen))
-        SaveTextFile(chart, path, sep);
+    if (chosen == QLatin1String(".ghf")) {
+        try {
+            SaveGraphFile(chart, path);
+        } catch (const std::exception& e) {
+            platform::ShowException(e);
+            return SaveOutcome::Failed;
+        }
+        return SaveOutcome::Written;
+    }
+    if (const char sep = textfile::SeparatorForExtension(chosen))
+        return SaveTextFile(chart, path, sep);
+    // A name of no kind that this command writes: nothing was saved.
+    return SaveOutcome::Failed;
 }

@@ -94,20 +94,22 @@ public:
     bool DownloadRunning() const { return m_downloadRunning; }
 
     // ---- collection and single data-set files (UMainFiles.cpp) ----
+    // How a save ended. Written: the chosen file holds the data. Declined: the user stepped
+    // back in one of its dialogs. Failed: the user asked for a file and it was not written
+    // (said already where there is something to say); whoever holds the data keeps it.
+    enum class SaveOutcome { Written, Declined, Failed };
     void btnOpenClick();
     void Save1Click();
     // The steps of Save for a given graph window (the active one, or the window that asks
     // to be saved before it closes).
-    void SaveGraphWindow(TfrmGraph* target);
-    void SaveDataSetCollection();
+    SaveOutcome SaveGraphWindow(TfrmGraph* target);
+    SaveOutcome SaveDataSetCollection();
     void OpenDataSetCollection();
     void OpenSingleDataFile();
-    void SaveSingleDataSet(PESGraph* chart);
-    void SaveTextFile(PESGraph* chart, const QString& path, char separator);
+    SaveOutcome SaveSingleDataSet(PESGraph* chart);
+    SaveOutcome SaveTextFile(PESGraph* chart, const QString& path, char separator);
     // True while a text file is read or written; its loop processes events meanwhile.
     bool FileOperationRunning() const { return m_fileOperation; }
-    // True when the last Save failed to write the collection file (and said so).
-    bool CollectionSaveFailed() const { return m_collectionSaveFailed; }
     struct OpenDialog : platform::TOpenDialog {
         OpenDialog() { DefaultExt = QStringLiteral("txt"); }
     };
@@ -262,7 +264,6 @@ private:
     // and writes the temporary copy; a copy that cannot be written is reported.
     void KeepShownImage();
     bool m_fileOperation = false;
-    bool m_collectionSaveFailed = false;
     // What "Save all data sets" writes, while its window lives (released when the next
     // "DataLogger" window is made).
     std::vector<uint8_t> m_shownImage;

@@ -209,6 +209,11 @@ void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path)
 
 void TfrmMain::CreateLoggerGraphWindow()
 {
+    // There is only ever one "DataLogger" window. The start-up makes it last, after pauses
+    // in which the user may already have opened a collection or downloaded into one: that
+    // window, with its sets, is the one.
+    if (LoggerGraph)
+        return;
     const TDateTime start = conv::Now();
     // The sets of a closed "DataLogger" window are no longer shown: their image goes too.
     if (!m_shownImageWindow)

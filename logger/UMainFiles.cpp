@@ -112,7 +112,7 @@ void TfrmMain::KeepShownImage()
         platform::ShowMessage(safesave::FailureText(TempImageFile(), error));
 }
 
-void TfrmMain::SaveDataSetCollection()
+TfrmMain::SaveOutcome TfrmMain::SaveDataSetCollection()
 {
     SaveDialog1.Filter = QStringLiteral("Data Set Collection file(*.718,only for MX718)|*.718");
     SaveDialog1.DefaultExt = QStringLiteral("718");
@@ -123,33 +123,31 @@ void TfrmMain::SaveDataSetCollection()
         const QString stem = last.completeBaseName() + QStringLiteral(".718");
         SaveDialog1.FileName = SaveDialog1.FileName.contains(QLatin1Char('/')) ? last.path() + QLatin1Char('/') + stem : stem;
     }
-    m_collectionSaveFailed = false;
     if (!SaveDialog1.Execute(this))
-        return;
+        return SaveOutcome::Declined;
 
     // Only the image that the "DataLogger" window lists is saved; without one, or when it
     // cannot be written, the download stays unsaved and the user hears about it, so that
     // closing its window still asks.
     if (m_shownImage.empty() || !LoggerGraph || m_shownImageWindow != LoggerGraph) {
-        m_collectionSaveFailed = true;
         platform::ShowMessage(QStringLiteral("There are no downloaded data sets to save."));
-        return;
+        return SaveOutcome::Failed;
     }
     const QString path = SaveDialog1.FileName;
     QString error;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_shownImage.data()),
                                                      qsizetype(m_shownImage.size()));
     if (!safesave::WriteFile(path, bytes, &error)) {
-        m_collectionSaveFailed = true;
         platform::ShowMessage(safesave::FailureText(path, error));
-        return;
+        return SaveOutcome::Failed;
     }
     DataUnsaved = 0;
+    return SaveOutcome::Written;
 }
 
 // ---- text files ----
 
-void TfrmMain::SaveTextFile(PESGraph* graph, const QString& path, char separator)
+TfrmMain::SaveOutcome TfrmMain::SaveTextFile(PESGraph* graph, const QString& path, char separator)
 {
     FileOperationScope running(m_fileOperation);
     QPointer<PESGraph> chart(graph);
@@ -162,14 +160,17 @@ void TfrmMain::SaveTextFile(PESGraph* graph, const QString& path, char separator
         range->edtSelFrom->setText(QStringLiteral("1"));
         range->edtSelTo->setText(conv::IntToStr(points));
         range->BitBtn1->setVisible(true);
-        if (range->ShowModal() != platform::mrOk || !chart)
-            return;
+        const bool ok = range->ShowModal() == platform::mrOk;
+        if (!chart)
+            return SaveOutcome::Failed;
+        if (!ok)
+            return SaveOutcome::Declined;
         choice = textfile::ResolveRange(range->radAll->isChecked(), range->edtSelFrom->text(),
                                         range->edtSelTo->text(), points);
     }
     if (!choice.valid) {
         platform::ShowMessage(QStringLiteral("invalid integer"));
-        return;
+        return SaveOutcome::Failed;
     }
 
     // The old file is replaced only by a whole new one: Cancel ends the new file early, with
@@ -202,6 +203,12 @@ void TfrmMain::SaveTextFile(PESGraph* graph, const QString& path, char separator
             textfile::WritePoints(file.Device(), choice.range, separator, source);
         }
     }
-    if (!file.Commit())
+    // A chart that went away while its lines were written leaves the file unwritten.
+    if (!chart)
+        return SaveOutcome::Failed;
+    if (!file.Commit()) {
         platform::ShowMessage(safesave::FailureText(path, file.ErrorString()));
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Written;
 }

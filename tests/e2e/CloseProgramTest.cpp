@@ -204,3 +204,43 @@ TEST_F(CloseProgramTest, AFilesWindowBeforeTheDataLoggerWindowKeepsTheQuestion)
         FinalizeMainGlobals();
     }
 }
+
+// The start-up pauses while it looks for the logger; a Download clicked as soon as the
+// logger is found makes the "DataLogger" window. The start-up then keeps that window with
+// the download in it, and makes no second, empty one that the download's question would
+// not guard.
+TEST_F(CloseProgramTest, ADownloadWhileTheProgramStartsKeepsTheOneDataLoggerWindow)
+{
+    InitializeMainGlobals();
+    TfrmMain::PortListForTests = QStringList{sim.devicePath()};
+    frmMain = new TfrmMain();
+    frmMain->resize(1200, 900);
+    bool clickedDuringStartUp = false;
+    QTimer poke;
+    poke.setInterval(5);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (LoggerConnected != 1)
+            return;
+        poke.stop();
+        clickedDuringStartUp = !frmMain->MainTimer->isActive() && !LoggerGraph;
+        frmMain->btnDataLogger->click();
+    });
+    poke.start();
+    frmMain->show();
+    ASSERT_TRUE(WaitFor([] { return frmMain->MainTimer->isActive() && LoggerGraph != nullptr; }, 8s));
+    ASSERT_TRUE(clickedDuringStartUp);
+
+    QList<QWidget*> graphs;
+    for (QMdiSubWindow* sub : frmMain->MdiArea->subWindowList())
+        if (qobject_cast<TfrmGraph*>(sub->widget()))
+            graphs << sub->widget();
+    EXPECT_EQ(graphs, QList<QWidget*>{LoggerGraph});
+    EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 30);
+    EXPECT_EQ(DataUnsaved, 1);
+
+    DialogSeam::QueueAnswer(platform::mrCancel);
+    EXPECT_FALSE(frmMain->close());
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+    DialogSeam::QueueAnswer(platform::mrNo);
+    EXPECT_TRUE(frmMain->close());
+}

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <cmath>
 #include <QTimer>
 
@@ -280,6 +281,16 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true, 0, true},
         {"Yes, all data sets, but the file cannot be written", platform::mrYes, platform::mrOk, "kept.718", false, 1,
          false, true},
+        {"Yes, the shown set, then Cancel in the dialog", platform::mrYes, platform::mrNo, nullptr, true, 0, false},
+        {"Yes, the shown set as a graph file", platform::mrYes, platform::mrNo, "kept.ghf", true, 0, true},
+        {"Yes, the shown set as a text file", platform::mrYes, platform::mrNo, "kept.txt", true, 0, true},
+        // A set that was asked for and not written keeps the window and the download.
+        {"Yes, the shown set, but the graph file cannot be written", platform::mrYes, platform::mrNo, "kept.ghf", false,
+         1, false, true},
+        {"Yes, the shown set, but the text file cannot be written", platform::mrYes, platform::mrNo, "kept.csv", false,
+         1, false, true},
+        {"Yes, the shown set under a name of no kind that is written", platform::mrYes, platform::mrNo, "kept.dat",
+         false, 1, false},
     };
     for (const Case& c : cases) {
         TfrmMain& main = MakeMain();
@@ -293,21 +304,29 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
             ChooseFile(DataDir() + c.file);
         if (c.unwritable)
             QDir().mkpath(DataDir() + c.file);  // a folder of that name
+        const bool collection = c.file && QString::fromLatin1(c.file).endsWith(QLatin1String(".718"));
+        const QByteArray image = ReadFile(TempImageFile());
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(platform::DialogSeam::Shown().value(0), QStringLiteral("Save DataLogger Data ?")) << c.what;
         EXPECT_EQ(platform::DialogSeam::Shown().size(), c.unwritable ? 2 : 1) << c.what;
+        if (c.unwritable) {
+            EXPECT_TRUE(platform::DialogSeam::Shown().value(1).contains(QDir::toNativeSeparators(DataDir() + c.file)))
+                << c.what;
+        }
         EXPECT_EQ(chooserShown, c.chooser ? 1 : 0) << c.what;
         EXPECT_EQ(frame.isNull() || frame->isHidden(), c.closes) << c.what;
         EXPECT_EQ(DataUnsaved, c.unsaved) << c.what;
-        const bool saved = c.file && QFile::exists(DataDir() + c.file) &&
-                           ReadFile(DataDir() + c.file) == ReadFile(TempImageFile());
+        const bool saved = c.file && QFileInfo(DataDir() + c.file).isFile() &&
+                           (!collection || ReadFile(DataDir() + c.file) == image);
         EXPECT_EQ(saved, c.saved) << c.what;
         window.reset();
         frmMain = nullptr;
         LoggerGraph = nullptr;
-        QFile::remove(DataDir() + "kept.718");
-        QDir(DataDir() + "kept.718").removeRecursively();
+        if (c.file) {
+            QFile::remove(DataDir() + c.file);
+            QDir(DataDir() + c.file).removeRecursively();
+        }
     }
 }
 
@@ -356,7 +375,8 @@ TEST_F(GraphFilesFixture, ClosingTheProgramAsksForTheDataLoggerWindowWhicheverIs
 
 // Closing the program and File > Exit ask every window before any closes. A Cancel, or
 // a window after the "DataLogger" window that refuses, keeps every window and the download;
-// only a close that goes through ends the program. Exit writes no settings.
+// only a close that goes through ends the program. Exit writes no settings. The download
+// stays unsaved on a window that stays, unless a collection file was written.
 TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
 {
     class Refusing : public QWidget {
@@ -369,6 +389,9 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         platform::TModalResult answer;
         bool laterRefuses;         // a window after the "DataLogger" window keeps itself open
         bool ends;
+        int chooser = 0;           // the answer in the chooser after Yes (0: not shown)
+        const char* file = nullptr;  // chosen in the save dialog after the chooser
+        uint8_t unsaved = 1;       // DataUnsaved while the program stays
     } cases[] = {
         {"close, Cancel", false, platform::mrCancel, false, false},
         {"close, No, a later window refuses", false, platform::mrNo, true, false},
@@ -376,6 +399,15 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         {"Exit, Cancel", true, platform::mrCancel, false, false},
         {"Exit, No, a later window refuses", true, platform::mrNo, true, false},
         {"Exit, No", true, platform::mrNo, false, true},
+        {"close, Yes, Cancel in the chooser, a later window refuses", false, platform::mrYes, true, false,
+         platform::mrCancel},
+        {"Exit, Yes, Cancel in the chooser, a later window refuses", true, platform::mrYes, true, false,
+         platform::mrCancel},
+        {"close, Yes, the shown set written, a later window refuses", false, platform::mrYes, true, false,
+         platform::mrNo, "shown.txt"},
+        {"close, Yes, all sets written, a later window refuses", false, platform::mrYes, true, false, platform::mrOk,
+         "all.718", 0},
+        {"close, Yes, all sets written", false, platform::mrYes, false, true, platform::mrOk, "all.718"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -391,10 +423,14 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         ASSERT_TRUE(before && logger);
         int ended = 0;
         TfrmMain::TerminateForTests = [&] { ++ended; };
-        TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) {
-            ADD_FAILURE() << "the chooser, as if the question were answered Yes";
-            return int(platform::mrCancel);
+        int chooserShown = 0;
+        TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) {
+            if (!c.chooser)
+                ADD_FAILURE() << "the chooser, as if the question were answered Yes";
+            return ++chooserShown, c.chooser ? c.chooser : int(platform::mrCancel);
         };
+        if (c.file)
+            ChooseFile(DataDir() + c.file);
 
         platform::DialogSeam::Clear();
         platform::DialogSeam::QueueAnswer(c.answer);
@@ -406,6 +442,10 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_EQ(chooserShown, c.chooser ? 1 : 0);
+        if (c.file) {
+            EXPECT_TRUE(QFileInfo(DataDir() + c.file).isFile());
+        }
         EXPECT_EQ(closed || ended == 1, c.ends);
         EXPECT_EQ(QFile::exists(SettingsPath()), closed);
         if (!c.ends) {
@@ -413,8 +453,10 @@ TEST_F(GraphFilesFixture, ClosingOrExitAsksEveryWindowBeforeAnyCloses)
             EXPECT_FALSE(FrameOf(before)->isHidden());
             EXPECT_FALSE(FrameOf(logger)->isHidden());
             EXPECT_EQ(LoggerGraph, logger.data());
-            EXPECT_EQ(DataUnsaved, 1);
+            EXPECT_EQ(DataUnsaved, c.unsaved);
         }
+        if (c.file)
+            QFile::remove(DataDir() + c.file);
         TfrmMain::TerminateForTests = [] { ADD_FAILURE() << "the program would end here"; };
         window.reset();
         frmMain = nullptr;
@@ -444,6 +486,44 @@ TEST_F(GraphFilesFixture, OpeningACollectionMakesSureOfTheDataLoggerWindowAndSho
     EXPECT_EQ(logger->PESGraph1->Points(), 7);
     EXPECT_EQ(logger->Grid3->Selection().Top, 1);
     EXPECT_EQ(main.MdiArea->subWindowList().size(), 1);
+}
+
+// The start-up pauses while it looks for the logger and makes the "DataLogger" window last.
+// A collection opened from the toolbar in those pauses already made that window: the
+// start-up keeps it, with its sets, and makes no second one.
+TEST_F(GraphFilesFixture, ACollectionOpenedWhileTheProgramStartsKeepsTheOneDataLoggerWindow)
+{
+    TfrmMain& main = MakeMain();
+    const QString path = WriteFile("early.718", Image({{7, 300}, {3, 60}}));
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrOk); };
+    bool duringStartUp = false;
+    QTimer::singleShot(0, &main, [&] {
+        duringStartUp = !main.MainTimer->isActive() && !LoggerGraph;
+        ChooseFile(path);
+        main.btnOpen->click();
+    });
+    main.show();
+    ASSERT_TRUE(WaitUntil([&] { return main.MainTimer->isActive(); }));
+    EXPECT_TRUE(duringStartUp);
+
+    QList<QWidget*> graphs;
+    for (QMdiSubWindow* sub : main.MdiArea->subWindowList())
+        if (qobject_cast<TfrmGraph*>(sub->widget()))
+            graphs << sub->widget();
+    ASSERT_NE(LoggerGraph, nullptr);
+    EXPECT_EQ(graphs, QList<QWidget*>{LoggerGraph});
+    EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 3);
+    EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 7);
+
+    // Its sets are the ones saved, and the one question guards them.
+    DataUnsaved = 1;
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrOk); };
+    ChooseFile(DataDir() + "again.718");
+    platform::DialogSeam::Clear();
+    platform::DialogSeam::QueueAnswer(platform::mrYes);
+    EXPECT_TRUE(main.close());
+    EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+    EXPECT_EQ(ReadFile(DataDir() + "again.718"), ReadFile(path));
 }
 
 TEST_F(GraphFilesFixture, TheDataLoggerWindowComesToTheFrontOverASingleFileWindow)
