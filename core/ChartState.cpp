@@ -55,7 +55,7 @@ int ChartState::AxisCount() const
     return count;
 }
 
-uint32_t Crc32(std::span<const uint8_t> bytes)
+uint32_t Crc32(std::span<const uint8_t> bytes, const Pace& pace)
 {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
@@ -68,8 +68,14 @@ uint32_t Crc32(std::span<const uint8_t> bytes)
         return t;
     }();
     uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : bytes)
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    while (!bytes.empty()) {
+        const std::span<const uint8_t> step = bytes.first(std::min(bytes.size(), PaceBytes));
+        for (uint8_t b : step)
+            crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+        bytes = bytes.subspan(step.size());
+        if (pace && !bytes.empty())
+            pace();
+    }
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -96,6 +102,7 @@ enum Tag : uint16_t {
 
 class Writer {
 public:
+    explicit Writer(const Pace& pace) : pace_(pace) {}
     QByteArray bytes;
     uint32_t fields = 0;
 
@@ -135,7 +142,15 @@ public:
     {
         auto at = begin(tag, kind);
         u32(uint32_t(v.size()));
-        raw(v.data(), v.size() * sizeof(T));
+        const auto* p = reinterpret_cast<const char*>(v.data());
+        for (size_t left = v.size() * sizeof(T); left > 0;) {
+            const size_t step = std::min(left, PaceBytes);
+            raw(p, step);
+            p += step;
+            left -= step;
+            if (pace_ && left > 0)
+                pace_();
+        }
         end(at);
     }
     void texts(uint16_t tag, const std::vector<QString>& v)
@@ -146,12 +161,15 @@ public:
             text(s);
         end(at);
     }
+
+private:
+    const Pace& pace_;
 };
 
 // Reads one field's payload; every read is checked against the payload's end.
 class Cursor {
 public:
-    Cursor(const uint8_t* p, size_t n) : m_p(p), m_end(p + n) {}
+    Cursor(const uint8_t* p, size_t n, const Pace* pace = nullptr) : m_p(p), m_end(p + n), m_pace(pace) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_p == m_end; }
     void fail() { m_ok = false; }
@@ -189,8 +207,20 @@ public:
             m_ok = false;
             return {};
         }
-        std::vector<T> v(n);
-        take(v.data(), size_t(n) * sizeof(T));
+        // Filled step by step: a block of millions of cells lets events through between steps.
+        std::vector<T> v;
+        v.reserve(n);
+        const size_t stepCount = std::max<size_t>(1, PaceBytes / sizeof(T));
+        for (size_t done = 0; done < n;) {
+            const size_t step = std::min(size_t(n) - done, stepCount);
+            // The block's bytes need not be aligned for T: copied, never read in place.
+            v.resize(done + step);
+            std::memcpy(v.data() + done, m_p + done * sizeof(T), step * sizeof(T));
+            done += step;
+            if (m_pace && *m_pace && done < n)
+                (*m_pace)();
+        }
+        m_p += size_t(n) * sizeof(T);
         return v;
     }
     std::vector<QString> texts(size_t maxCount)
@@ -211,6 +241,7 @@ public:
 private:
     const uint8_t* m_p;
     const uint8_t* m_end;
+    const Pace* m_pace;
     bool m_ok = true;
 };
 
@@ -248,9 +279,9 @@ Kind KindOf(uint16_t tag)
 
 }  // namespace
 
-QByteArray WriteChartState(const ChartState& s)
+QByteArray WriteChartState(const ChartState& s, const Pace& pace)
 {
-    Writer w;
+    Writer w(pace);
     // The cells make up nearly all of a block: room for them up front, so that a chart of
     // millions of points is not copied again and again while its block grows.
     w.bytes.reserve(qsizetype(s.x.size() * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
@@ -365,12 +396,12 @@ QByteArray WriteChartState(const ChartState& s)
     w.i32(tGridStyle, s.gridStyle);
 
     std::memcpy(w.bytes.data() + 8, &w.fields, 4);
-    const uint32_t crc = Crc32({reinterpret_cast<const uint8_t*>(w.bytes.constData()), size_t(w.bytes.size())});
+    const uint32_t crc = Crc32({reinterpret_cast<const uint8_t*>(w.bytes.constData()), size_t(w.bytes.size())}, pace);
     w.u32(crc);
     return w.bytes;
 }
 
-std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
+std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const Pace& pace)
 {
     constexpr size_t kHeader = 12;
     if (block.size() < kHeader + 4 || std::memcmp(block.data(), kMagic, 4) != 0)
@@ -378,7 +409,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
     const size_t bodyEnd = block.size() - 4;
     uint32_t storedCrc = 0;
     std::memcpy(&storedCrc, block.data() + bodyEnd, 4);
-    if (Crc32(block.first(bodyEnd)) != storedCrc)
+    if (Crc32(block.first(bodyEnd), pace) != storedCrc)
         return std::nullopt;
 
     Cursor head(block.data(), kHeader);
@@ -413,7 +444,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
         p += 7;
         if (size_t(end - p) < len || !seen.insert(tag).second)
             return std::nullopt;
-        Cursor c(p, len);
+        Cursor c(p, len, &pace);
         p += len;
 
         const Kind expected = KindOf(tag);

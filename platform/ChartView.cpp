@@ -207,8 +207,17 @@ void PESGraph::Impl::Rebuild()
     fullReplotPending = true;
 }
 
-void PESGraph::Impl::RebuildData()
+void PESGraph::Impl::RebuildData(const chart::Pace& pace)
 {
+    if (rebuildingData)
+        return;
+    rebuildingData = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{rebuildingData};
+    // Steps of the same work as a state block's pace steps.
+    constexpr size_t kPaceCells = chart::PaceBytes / sizeof(QCPGraphData);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const float nullY = float(s.nullDataValueY);
@@ -236,6 +245,8 @@ void PESGraph::Impl::RebuildData()
         double prev = -inf;
         size_t drawnCount = 0;
         for (size_t i = 0; i < xs.size(); ++i) {
+            if (pace && i % kPaceCells == kPaceCells - 1)
+                pace();
             const double x = xs[i];
             const double key = dateTime ? (x - kUnixEpochDays) * 86400.0 : x;
             sorted = sorted && key >= prev;
