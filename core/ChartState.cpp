@@ -57,21 +57,34 @@ int ChartState::AxisCount() const
 
 uint32_t Crc32(std::span<const uint8_t> bytes, const Pace& pace)
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    // Eight bytes a round (slicing by eight): a block of millions of cells is checked at
+    // every open and save, and a byte at a time took most of the reading.
+    static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
         return t;
     }();
+    const auto& t = tables;
     uint32_t crc = 0xFFFFFFFFu;
     while (!bytes.empty()) {
         const std::span<const uint8_t> step = bytes.first(std::min(bytes.size(), PaceBytes));
-        for (uint8_t b : step)
-            crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+        const uint8_t* p = step.data();
+        size_t n = step.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+                  t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        }
+        for (; n > 0; ++p, --n)
+            crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
         bytes = bytes.subspan(step.size());
         if (pace && !bytes.empty())
             pace();
