@@ -52,6 +52,7 @@ struct PESGraph::Impl {
     QCPAxis* AxisFor(int axis) const;   // never null: falls back to the left axis
 
     void Rebuild();           // the plot from the state (sgResetImage)
+    void EnsurePlottables();  // the Y axes and a graph per subset on its axis, unstyled
     // pace: see PESGraph::PrepareCells. A call from the events it lets through returns at once.
     void RebuildData(const chart::Pace& pace = {});
     bool rebuildingData = false;
