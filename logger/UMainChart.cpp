@@ -207,8 +207,18 @@ public:
     {
         return [this] { (*this)(); };
     }
+    // A file that will take a while starts with a round of events: whatever came before it
+    // (the window it opens in, say) has had none since.
+    void Begin(qint64 fileBytes)
+    {
+        if (fileBytes >= kLargeFileBytes)
+            LetEventsThrough();
+    }
 
 private:
+    // A few milliseconds of reading or writing.
+    static constexpr qint64 kLargeFileBytes = 1 << 20;
+
     void LetEventsThrough()
     {
         ++rounds_;
@@ -232,13 +242,15 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const std::optional<QByteArray> block = graphfile::ReadStateBlock(file, step);
+    pace.Begin(file.size());
+    std::optional<QByteArray> block = graphfile::ReadStateBlock(file, step);
     file.close();
     if (!block)
         Fail(QStringLiteral("Stream read error"));
     if (!graph->ImportState(*block, step))
         Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.")
                  .arg(QDir::toNativeSeparators(path)));
+    block.reset();   // before the plot's cells are made: the file's bytes are no longer needed
     // The plot takes the cells here, paced like the reading, rather than in the steps that
     // follow it without any events.
     graph->PrepareCells(step);
@@ -254,6 +266,8 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
         const QByteArray block = graph->ExportState(step);
         safesave::SafeSaveFile file(path);
         const bool ok = file.Open() && graphfile::WriteStateBlock(file.Device(), block, step);
+        // The commit waits for the disk, all at once: it starts a stretch of its own.
+        pace.Finish();
         if (ok && file.Commit()) {
             pace.Finish();
             return true;
