@@ -185,7 +185,8 @@ public:
     // ---- the whole state ----
     const chart::ChartState& State() const;
     // pace (see chart::Pace) lets a file command process events while millions of cells are
-    // moved; the chart is left as it is until the block has been read whole.
+    // moved; the chart is left as it is until the block has been read whole. A pace whose
+    // events delete the chart throws, so that no step after it runs on the chart.
     QByteArray ExportState(const chart::Pace& pace = {}) const;
     // Takes the state of a block; a damaged or foreign block is refused and the chart stays as it was.
     bool ImportState(const QByteArray& block, const chart::Pace& pace = {});

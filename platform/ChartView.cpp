@@ -3,6 +3,7 @@
 // presses into hot spots, drags into zooms and reports moves and releases to the form.
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -226,10 +227,17 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
     if (rebuildingData)
         return;
     rebuildingData = true;
+    // The events a pace lets through may take the chart away: then nothing of it is touched
+    // again, whether the pace returns or throws.
     struct Done {
+        QPointer<PESGraph> alive;
         bool& flag;
-        ~Done() { flag = false; }
-    } done{rebuildingData};
+        ~Done()
+        {
+            if (alive)
+                flag = false;
+        }
+    } done{q, rebuildingData};
     // Steps of the same work as a state block's pace steps.
     constexpr size_t kPaceCells = chart::PaceBytes / sizeof(QCPGraphData);
     // The cells go straight into the graphs the reset will draw, not into ones it replaces.
@@ -261,8 +269,11 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
         double prev = -inf;
         size_t drawnCount = 0;
         for (size_t i = 0; i < xs.size(); ++i) {
-            if (pace && i % kPaceCells == kPaceCells - 1)
+            if (pace && i % kPaceCells == kPaceCells - 1) {
                 pace();
+                if (!done.alive)
+                    return;
+            }
             const double x = xs[i];
             const double key = dateTime ? (x - kUnixEpochDays) * 86400.0 : x;
             sorted = sorted && key >= prev;
