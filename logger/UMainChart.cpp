@@ -208,7 +208,7 @@ public:
         return [this] { (*this)(); };
     }
     // A file that will take a while starts with a round of events: whatever came before it
-    // (the window it opens in, say) has had none since.
+    // (the window it opens in, the dialog that named it) has had none since.
     void Begin(qint64 fileBytes)
     {
         if (fileBytes >= kLargeFileBytes)
@@ -263,6 +263,8 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
     try {
         GraphFilePace pace(graph);
         const chart::Pace step = pace.Step();
+        const chart::ChartState& cells = graph->State();
+        pace.Begin(qint64(cells.x.size() * sizeof(double) + cells.y.size() * sizeof(float)));
         const QByteArray block = graph->ExportState(step);
         safesave::SafeSaveFile file(path);
         const bool ok = file.Open() && graphfile::WriteStateBlock(file.Device(), block, step);
