@@ -291,20 +291,28 @@ void BM_OpenGraphFile(benchmark::State& state)
         box.Main().SaveGraphFile(&g, ghf);
         Sandbox::Close(window);
     }
-    std::vector<double> ms, kept, peak;
+    std::vector<double> ms, kept, peak, gaps, saveMs, saveGaps;
     for (auto _ : state) {
         Settle();
         const std::int64_t before = Resident();
         ResetPeak();
+        GapWatch watch;
         const auto t0 = Clock::now();
         TfrmGraph* window = box.Open(ghf);
         ms.push_back(Ms(Clock::now() - t0));
+        gaps.push_back(watch.Stop());
         kept.push_back(MiB(Resident() - before));
         peak.push_back(MiB(PeakResident() - before));
         if (!window || window->PESGraph1->Points() != n) {
             state.SkipWithError("the graph file did not open");
             return;
         }
+        // Saved again under another name, as File > Save does it.
+        GapWatch saveWatch;
+        const auto t1 = Clock::now();
+        box.Main().SaveGraphFile(window->PESGraph1, box.Path(QStringLiteral("again.ghf")));
+        saveMs.push_back(Ms(Clock::now() - t1));
+        saveGaps.push_back(saveWatch.Stop());
         Sandbox::Close(window);
     }
     const double cells = MiB(std::int64_t(n) * 2 * (8 + 4));
@@ -314,6 +322,10 @@ void BM_OpenGraphFile(benchmark::State& state)
     state.counters["kept_MiB"] = Median(kept);
     state.counters["peak_MiB"] = Median(peak);
     state.counters["peak_per_kept"] = Median(peak) / Median(kept);
+    // The longest stretch without events, over every round, while opening and while saving.
+    state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+    state.counters["save_ms"] = Median(saveMs);
+    state.counters["save_longest_gap_ms"] = *std::max_element(saveGaps.begin(), saveGaps.end());
 }
 BENCHMARK(BM_OpenGraphFile)->Arg(kLines)->Arg(16 * kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 

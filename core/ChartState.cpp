@@ -55,21 +55,40 @@ int ChartState::AxisCount() const
     return count;
 }
 
-uint32_t Crc32(std::span<const uint8_t> bytes)
+uint32_t Crc32(std::span<const uint8_t> bytes, const Pace& pace)
 {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
+    // Eight bytes a round (slicing by eight): a block of millions of cells is checked at
+    // every open and save, and a byte at a time took most of the reading.
+    static const std::array<std::array<uint32_t, 256>, 8> tables = [] {
+        std::array<std::array<uint32_t, 256>, 8> t{};
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (uint32_t i = 0; i < 256; ++i)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][i] = t[0][t[k - 1][i] & 0xFF] ^ (t[k - 1][i] >> 8);
         return t;
     }();
+    const auto& t = tables;
     uint32_t crc = 0xFFFFFFFFu;
-    for (uint8_t b : bytes)
-        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    while (!bytes.empty()) {
+        const std::span<const uint8_t> step = bytes.first(std::min(bytes.size(), PaceBytes));
+        const uint8_t* p = step.data();
+        size_t n = step.size();
+        for (; n >= 8; p += 8, n -= 8) {
+            const uint32_t lo = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+            crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+                  t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+        }
+        for (; n > 0; ++p, --n)
+            crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+        bytes = bytes.subspan(step.size());
+        if (pace && !bytes.empty())
+            pace();
+    }
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -96,6 +115,7 @@ enum Tag : uint16_t {
 
 class Writer {
 public:
+    explicit Writer(const Pace& pace) : pace_(pace) {}
     QByteArray bytes;
     uint32_t fields = 0;
 
@@ -135,7 +155,15 @@ public:
     {
         auto at = begin(tag, kind);
         u32(uint32_t(v.size()));
-        raw(v.data(), v.size() * sizeof(T));
+        const auto* p = reinterpret_cast<const char*>(v.data());
+        for (size_t left = v.size() * sizeof(T); left > 0;) {
+            const size_t step = std::min(left, PaceBytes);
+            raw(p, step);
+            p += step;
+            left -= step;
+            if (pace_ && left > 0)
+                pace_();
+        }
         end(at);
     }
     void texts(uint16_t tag, const std::vector<QString>& v)
@@ -146,12 +174,15 @@ public:
             text(s);
         end(at);
     }
+
+private:
+    const Pace& pace_;
 };
 
 // Reads one field's payload; every read is checked against the payload's end.
 class Cursor {
 public:
-    Cursor(const uint8_t* p, size_t n) : m_p(p), m_end(p + n) {}
+    Cursor(const uint8_t* p, size_t n, const Pace* pace = nullptr) : m_p(p), m_end(p + n), m_pace(pace) {}
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_p == m_end; }
     void fail() { m_ok = false; }
@@ -189,8 +220,20 @@ public:
             m_ok = false;
             return {};
         }
-        std::vector<T> v(n);
-        take(v.data(), size_t(n) * sizeof(T));
+        // Filled step by step: a block of millions of cells lets events through between steps.
+        std::vector<T> v;
+        v.reserve(n);
+        const size_t stepCount = std::max<size_t>(1, PaceBytes / sizeof(T));
+        for (size_t done = 0; done < n;) {
+            const size_t step = std::min(size_t(n) - done, stepCount);
+            // The block's bytes need not be aligned for T: copied, never read in place.
+            v.resize(done + step);
+            std::memcpy(v.data() + done, m_p + done * sizeof(T), step * sizeof(T));
+            done += step;
+            if (m_pace && *m_pace && done < n)
+                (*m_pace)();
+        }
+        m_p += size_t(n) * sizeof(T);
         return v;
     }
     std::vector<QString> texts(size_t maxCount)
@@ -211,6 +254,7 @@ public:
 private:
     const uint8_t* m_p;
     const uint8_t* m_end;
+    const Pace* m_pace;
     bool m_ok = true;
 };
 
@@ -248,9 +292,9 @@ Kind KindOf(uint16_t tag)
 
 }  // namespace
 
-QByteArray WriteChartState(const ChartState& s)
+QByteArray WriteChartState(const ChartState& s, const Pace& pace)
 {
-    Writer w;
+    Writer w(pace);
     // The cells make up nearly all of a block: room for them up front, so that a chart of
     // millions of points is not copied again and again while its block grows.
     w.bytes.reserve(qsizetype(s.x.size() * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
@@ -365,12 +409,12 @@ QByteArray WriteChartState(const ChartState& s)
     w.i32(tGridStyle, s.gridStyle);
 
     std::memcpy(w.bytes.data() + 8, &w.fields, 4);
-    const uint32_t crc = Crc32({reinterpret_cast<const uint8_t*>(w.bytes.constData()), size_t(w.bytes.size())});
+    const uint32_t crc = Crc32({reinterpret_cast<const uint8_t*>(w.bytes.constData()), size_t(w.bytes.size())}, pace);
     w.u32(crc);
     return w.bytes;
 }
 
-std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
+std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const Pace& pace)
 {
     constexpr size_t kHeader = 12;
     if (block.size() < kHeader + 4 || std::memcmp(block.data(), kMagic, 4) != 0)
@@ -378,7 +422,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
     const size_t bodyEnd = block.size() - 4;
     uint32_t storedCrc = 0;
     std::memcpy(&storedCrc, block.data() + bodyEnd, 4);
-    if (Crc32(block.first(bodyEnd)) != storedCrc)
+    if (Crc32(block.first(bodyEnd), pace) != storedCrc)
         return std::nullopt;
 
     Cursor head(block.data(), kHeader);
@@ -413,7 +457,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block)
         p += 7;
         if (size_t(end - p) < len || !seen.insert(tag).second)
             return std::nullopt;
-        Cursor c(p, len);
+        Cursor c(p, len, &pace);
         p += len;
 
         const Kind expected = KindOf(tag);

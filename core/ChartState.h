@@ -18,6 +18,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -159,16 +160,23 @@ struct ChartState {
 
 constexpr uint16_t ChartStateVersion = 1;
 
-QByteArray WriteChartState(const ChartState& state);
+// Called between steps of PaceBytes of work while a block is built, read or checked, so that
+// a caller on the user-interface thread can let its events through in a block of millions
+// of cells. The writer reads the state between the calls: the caller keeps it unchanged.
+using Pace = std::function<void()>;
+constexpr size_t PaceBytes = 64 * 1024;
+
+QByteArray WriteChartState(const ChartState& state, const Pace& pace = {});
 // The state the block holds, or nothing when the block is damaged, foreign or inconsistent.
-std::optional<ChartState> ReadChartState(std::span<const uint8_t> block);
-inline std::optional<ChartState> ReadChartState(const QByteArray& block)
+std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const Pace& pace = {});
+inline std::optional<ChartState> ReadChartState(const QByteArray& block, const Pace& pace = {})
 {
     return ReadChartState(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.constData()),
-                                                   size_t(block.size())));
+                                                   size_t(block.size())),
+                          pace);
 }
 
 // The checksum the block ends with; the fuzz target uses it to reach the field parser.
-uint32_t Crc32(std::span<const uint8_t> bytes);
+uint32_t Crc32(std::span<const uint8_t> bytes, const Pace& pace = {});
 
 }  // namespace chart

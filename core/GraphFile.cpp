@@ -1,10 +1,16 @@
 #include "core/GraphFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace graphfile {
 
-std::optional<QByteArray> ReadStateBlock(QIODevice& in)
+namespace {
+// Larger steps than the state block's own: a step here is a copy from or to the page cache.
+constexpr qint64 kStepBytes = qint64(16 * chart::PaceBytes);
+}  // namespace
+
+std::optional<QByteArray> ReadStateBlock(QIODevice& in, const chart::Pace& pace)
 {
     uint8_t head[4];
     if (in.read(reinterpret_cast<char*>(head), 4) != 4)
@@ -12,10 +18,33 @@ std::optional<QByteArray> ReadStateBlock(QIODevice& in)
     const uint32_t n = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
     if (qint64(n) > in.bytesAvailable())
         return std::nullopt;
-    QByteArray block = in.read(qint64(n));
-    if (block.size() != qsizetype(n))
-        return std::nullopt;
+    QByteArray block(qsizetype(n), Qt::Uninitialized);
+    for (qint64 done = 0; done < qint64(n);) {
+        const qint64 got = in.read(block.data() + done, std::min(kStepBytes, qint64(n) - done));
+        if (got <= 0)
+            return std::nullopt;
+        done += got;
+        if (pace && done < qint64(n))
+            pace();
+    }
     return block;
+}
+
+bool WriteStateBlock(QIODevice& out, const QByteArray& block, const chart::Pace& pace)
+{
+    const uint32_t n = uint32_t(block.size());
+    const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
+    if (out.write(head, 4) != 4)
+        return false;
+    for (qint64 done = 0; done < qint64(n);) {
+        const qint64 step = std::min(kStepBytes, qint64(n) - done);
+        if (out.write(block.constData() + done, step) != step)
+            return false;
+        done += step;
+        if (pace && done < qint64(n))
+            pace();
+    }
+    return true;
 }
 
 }  // namespace graphfile

@@ -73,14 +73,16 @@ inline QString SingleFileFilter()
                                 "EXCEL file format(*.CSV,seperated by comma)|*.CSV");
 }
 
-// Marks a file operation as running for as long as it is in scope.
+// Marks a file operation as running for as long as it is in scope. Nested ones (the chart
+// style template read while a text file is read) leave the mark to the outermost.
 class FileOperationScope {
 public:
-    explicit FileOperationScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FileOperationScope() { flag_ = false; }
+    explicit FileOperationScope(bool& flag) : flag_(flag), before_(flag) { flag_ = true; }
+    ~FileOperationScope() { flag_ = before_; }
 
 private:
     bool& flag_;
+    bool before_;
 };
 
 // The progress window of a text loop. It is modal to the whole program while it is shown,

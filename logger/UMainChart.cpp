@@ -1,4 +1,5 @@
 // Chart set-up, graph files and the "DataLogger" window.
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -6,12 +7,15 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QToolButton>
 #include <algorithm>
 #include <stdexcept>
 
+#include "FileCommands.h"
 #include "UGraph.h"
 #include "UMain.h"
+#include "core/DataTextFile.h"
 #include "core/GraphFile.h"
 #include "core/SafeSave.h"
 #include "platform/Chart.h"
@@ -173,30 +177,107 @@ void TfrmMain::ReportTemplateProblem(bool& reported, const QString& text)
     platform::ShowMessage(text);
 }
 
+namespace {
+
+// A graph file of a million points takes a few hundred milliseconds to read or write: the
+// events go through every interval meanwhile, so the windows repaint and the live link
+// keeps its pace. What the user does waits until the file is done, as under the progress
+// window of a text file: nothing can change or close the chart half-way.
+class GraphFilePace {
+public:
+    explicit GraphFilePace(PESGraph* chart)
+        : chart_(chart), pacer_(filecmd::MonotonicMs, TfrmMain::FileEventIntervalMs)
+    {
+    }
+    // A step is well under a millisecond of work: the clock is read after each.
+    void operator()()
+    {
+        if (pacer_.Due())
+            LetEventsThrough();
+    }
+    // A file that took long enough to let events through ends with a round of them, so that
+    // the steps after it start a stretch of their own. A small one (the style template of
+    // every chart set-up) lets none through: what its caller queued runs when it planned.
+    void Finish()
+    {
+        if (rounds_ > 0)
+            LetEventsThrough();
+    }
+    chart::Pace Step()
+    {
+        return [this] { (*this)(); };
+    }
+    // A file that will take a while starts with a round of events: whatever came before it
+    // (the window it opens in, the dialog that named it) has had none since.
+    void Begin(qint64 fileBytes)
+    {
+        if (fileBytes >= kLargeFileBytes)
+            LetEventsThrough();
+    }
+
+private:
+    // A few milliseconds of reading or writing.
+    static constexpr qint64 kLargeFileBytes = 1 << 20;
+
+    void LetEventsThrough()
+    {
+        ++rounds_;
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!chart_)
+            Fail(QStringLiteral("The chart was closed while its graph file was in use."));
+    }
+
+    QPointer<PESGraph> chart_;
+    textfile::EventPacer pacer_;
+    int rounds_ = 0;
+};
+
+}  // namespace
+
 void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
 {
+    filecmd::FileOperationScope running(m_fileOperation);
+    GraphFilePace pace(graph);
+    const chart::Pace step = pace.Step();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    const std::optional<QByteArray> block = graphfile::ReadStateBlock(file);
+    pace.Begin(file.size());
+    std::optional<QByteArray> block = graphfile::ReadStateBlock(file, step);
     file.close();
     if (!block)
         Fail(QStringLiteral("Stream read error"));
-    if (!graph->ImportState(*block))
+    if (!graph->ImportState(*block, step))
         Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.")
                  .arg(QDir::toNativeSeparators(path)));
+    block.reset();   // before the plot's cells are made: the file's bytes are no longer needed
+    // The plot takes the cells here, paced like the reading, rather than in the steps that
+    // follow it without any events.
+    graph->PrepareCells(step);
+    pace.Finish();
 }
 
 bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* error)
 {
-    const QByteArray block = graph->ExportState();
-    safesave::SafeSaveFile file(path);
-    const uint32_t n = uint32_t(block.size());
-    const char head[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char((n >> 24) & 0xFF)};
-    const bool ok = file.Open() && file.Device().write(head, 4) == 4 && file.Device().write(block) == block.size();
-    if (ok && file.Commit())
-        return true;
-    *error = file.ErrorString().isEmpty() ? file.Device().errorString() : file.ErrorString();
+    filecmd::FileOperationScope running(m_fileOperation);
+    try {
+        GraphFilePace pace(graph);
+        const chart::Pace step = pace.Step();
+        const chart::ChartState& cells = graph->State();
+        pace.Begin(qint64(cells.x.size() * sizeof(double) + cells.y.size() * sizeof(float)));
+        const QByteArray block = graph->ExportState(step);
+        safesave::SafeSaveFile file(path);
+        const bool ok = file.Open() && graphfile::WriteStateBlock(file.Device(), block, step);
+        // The commit waits for the disk, all at once: it starts a stretch of its own.
+        pace.Finish();
+        if (ok && file.Commit()) {
+            pace.Finish();
+            return true;
+        }
+        *error = file.ErrorString().isEmpty() ? file.Device().errorString() : file.ErrorString();
+    } catch (const std::runtime_error& e) {
+        *error = QString::fromUtf8(e.what());
+    }
     return false;
 }
 

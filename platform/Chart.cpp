@@ -2,6 +2,7 @@
 // sgResetImage / sgInvalidateImage (ChartView.cpp).
 #include "platform/Chart.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <cstring>
 
@@ -387,10 +388,10 @@ void PESGraph::Redraw()
     PEactions(chart::sgInvalidateImage);
 }
 
-void PESGraph::PrepareCells()
+void PESGraph::PrepareCells(const chart::Pace& pace)
 {
     if (d->dataDirty)
-        d->RebuildData();
+        d->RebuildData(pace);
 }
 
 bool PESGraph::Zoomed() const { return d->zoomed; }
@@ -399,18 +400,21 @@ bool PESGraph::Zoomed() const { return d->zoomed; }
 
 const ChartState& PESGraph::State() const { return d->s; }
 
-QByteArray PESGraph::ExportState() const { return chart::WriteChartState(d->s); }
+QByteArray PESGraph::ExportState(const chart::Pace& pace) const { return chart::WriteChartState(d->s, pace); }
 
-bool PESGraph::ImportState(const QByteArray& block)
+bool PESGraph::ImportState(const QByteArray& block, const chart::Pace& pace)
 {
     return ImportState(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(block.constData()),
-                                                size_t(block.size())));
+                                                size_t(block.size())),
+                       pace);
 }
 
-bool PESGraph::ImportState(std::span<const uint8_t> block)
+bool PESGraph::ImportState(std::span<const uint8_t> block, const chart::Pace& pace)
 {
-    std::optional<ChartState> read = chart::ReadChartState(block);
-    if (!read)
+    // The pace may let events through: this chart may be gone when the reading ends.
+    const QPointer<PESGraph> alive(this);
+    std::optional<ChartState> read = chart::ReadChartState(block, pace);
+    if (!alive || !read)
         return false;
     d->s = std::move(*read);
     d->dataDirty = true;

@@ -176,17 +176,21 @@ public:
     void Redraw();
     // Takes changed cells into the drawing now, without drawing: a loop that stored a million
     // of them can do this before it lets events through, so the reset that follows is quick.
-    void PrepareCells();
+    // pace as in ImportState: called between steps of the work.
+    void PrepareCells(const chart::Pace& pace = {});
     bool Zoomed() const;
     // Result of the last customisation dialog: 1 accepted, 0 cancelled.
     int DialogResult() const { return m_dialogResult; }
 
     // ---- the whole state ----
     const chart::ChartState& State() const;
-    QByteArray ExportState() const;
+    // pace (see chart::Pace) lets a file command process events while millions of cells are
+    // moved; the chart is left as it is until the block has been read whole. A pace whose
+    // events delete the chart throws, so that no step after it runs on the chart.
+    QByteArray ExportState(const chart::Pace& pace = {}) const;
     // Takes the state of a block; a damaged or foreign block is refused and the chart stays as it was.
-    bool ImportState(const QByteArray& block);
-    bool ImportState(std::span<const uint8_t> block);
+    bool ImportState(const QByteArray& block, const chart::Pace& pace = {});
+    bool ImportState(std::span<const uint8_t> block, const chart::Pace& pace = {});
 
     // ---- mouse position ----
     // The last mouse position recorded over the chart, in this widget's pixels.

@@ -52,7 +52,10 @@ struct PESGraph::Impl {
     QCPAxis* AxisFor(int axis) const;   // never null: falls back to the left axis
 
     void Rebuild();           // the plot from the state (sgResetImage)
-    void RebuildData();
+    void EnsurePlottables();  // the Y axes and a graph per subset on its axis, unstyled
+    // pace: see PESGraph::PrepareCells. A call from the events it lets through returns at once.
+    void RebuildData(const chart::Pace& pace = {});
+    bool rebuildingData = false;
     void ApplyRanges();       // manual or automatic scales, unless zoomed
     void Invalidate();        // repaint (sgInvalidateImage)
     void ScheduleReplot();    // a full replot at the next turn of the event loop, unless one comes first

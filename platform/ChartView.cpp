@@ -3,6 +3,7 @@
 // presses into hot spots, drags into zooms and reports moves and releases to the form.
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,7 @@ QCPAxis* PESGraph::Impl::AxisFor(int axis) const
 
 // ---- rebuilding from the state ----
 
-void PESGraph::Impl::Rebuild()
+void PESGraph::Impl::EnsurePlottables()
 {
     const int axisCount = s.AxisCount();
     EnsureAxes(size_t(axisCount));
@@ -114,6 +115,37 @@ void PESGraph::Impl::Rebuild()
         QCPAxis* a = yAxes.size() == 1 ? plot->yAxis2 : rect->addAxis(QCPAxis::atRight);
         yAxes.push_back(a);
     }
+
+    // A graph per subset, against its axis.
+    while (int(graphs.size()) > s.subsets) {
+        plot->removeGraph(graphs.back());
+        graphs.pop_back();
+    }
+    for (int sub = 0; sub < s.subsets; ++sub) {
+        QCPAxis* valueAxis = AxisFor(s.AxisOfSubset(sub));
+        if (sub < int(graphs.size()) && graphs[size_t(sub)]->valueAxis() == valueAxis)
+            continue;
+        QCPGraph* g = plot->addGraph(plot->xAxis, valueAxis);
+        g->setAdaptiveSampling(true);
+        g->setAntialiased(false);
+        if (sub < int(graphs.size())) {
+            // Moved to another axis: the cells it holds go with it, shared, not built again.
+            QCPGraph* old = graphs[size_t(sub)];
+            g->setData(old->data());
+            g->setScatterStyle(old->scatterStyle());
+            plot->removeGraph(old);
+            graphs[size_t(sub)] = g;
+        } else {
+            graphs.push_back(g);
+            dataDirty = true;
+        }
+    }
+}
+
+void PESGraph::Impl::Rebuild()
+{
+    EnsurePlottables();
+    const int axisCount = s.AxisCount();
     for (size_t k = 0; k < yAxes.size(); ++k) {
         QCPAxis* a = yAxes[k];
         const bool used = int(k) < axisCount;
@@ -139,24 +171,7 @@ void PESGraph::Impl::Rebuild()
     }
 
     // Subsets.
-    while (int(graphs.size()) > s.subsets) {
-        plot->removeGraph(graphs.back());
-        graphs.pop_back();
-    }
     for (int sub = 0; sub < s.subsets; ++sub) {
-        QCPAxis* valueAxis = AxisFor(s.AxisOfSubset(sub));
-        if (sub >= int(graphs.size()) || graphs[size_t(sub)]->valueAxis() != valueAxis) {
-            QCPGraph* g = plot->addGraph(plot->xAxis, valueAxis);
-            g->setAdaptiveSampling(true);
-            g->setAntialiased(false);
-            if (sub < int(graphs.size())) {
-                plot->removeGraph(graphs[size_t(sub)]);
-                graphs[size_t(sub)] = g;
-            } else {
-                graphs.push_back(g);
-            }
-            dataDirty = true;
-        }
         QCPGraph* g = graphs[size_t(sub)];
         const uint32_t argb = sub < int(s.subsetColors.size()) ? s.subsetColors[size_t(sub)] : PEargb(255, 0, 0, 0);
         const int lineType = sub < int(s.subsetLineTypes.size()) ? s.subsetLineTypes[size_t(sub)] : 0;
@@ -207,8 +222,26 @@ void PESGraph::Impl::Rebuild()
     fullReplotPending = true;
 }
 
-void PESGraph::Impl::RebuildData()
+void PESGraph::Impl::RebuildData(const chart::Pace& pace)
 {
+    if (rebuildingData)
+        return;
+    rebuildingData = true;
+    // The events a pace lets through may take the chart away: then nothing of it is touched
+    // again, whether the pace returns or throws.
+    struct Done {
+        QPointer<PESGraph> alive;
+        bool& flag;
+        ~Done()
+        {
+            if (alive)
+                flag = false;
+        }
+    } done{q, rebuildingData};
+    // Steps of the same work as a state block's pace steps.
+    constexpr size_t kPaceCells = chart::PaceBytes / sizeof(QCPGraphData);
+    // The cells go straight into the graphs the reset will draw, not into ones it replaces.
+    EnsurePlottables();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const float nullY = float(s.nullDataValueY);
@@ -236,6 +269,11 @@ void PESGraph::Impl::RebuildData()
         double prev = -inf;
         size_t drawnCount = 0;
         for (size_t i = 0; i < xs.size(); ++i) {
+            if (pace && i % kPaceCells == kPaceCells - 1) {
+                pace();
+                if (!done.alive)
+                    return;
+            }
             const double x = xs[i];
             const double key = dateTime ? (x - kUnixEpochDays) * 86400.0 : x;
             sorted = sorted && key >= prev;

@@ -51,3 +51,30 @@ TEST(GraphFile, TheLengthNamesTheBlockAndAShortFileIsAReadError)
         }
     }
 }
+
+TEST(GraphFile, APacedReadAndWriteMoveTheSameBytes)
+{
+    QByteArray block(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char(i * 7 + (i >> 12));
+    QByteArray file;
+    int writePaces = 0;
+    {
+        QBuffer out(&file);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(graphfile::WriteStateBlock(out, block, [&] { ++writePaces; }));
+    }
+    EXPECT_EQ(file, Head(uint32_t(block.size())) + block);
+    EXPECT_GT(writePaces, 0);
+
+    QBuffer in(&file);
+    in.open(QIODevice::ReadOnly);
+    int readPaces = 0;
+    EXPECT_EQ(graphfile::ReadStateBlock(in, [&] { ++readPaces; }), block);
+    EXPECT_GT(readPaces, 0);
+
+    // A device that takes no more bytes fails the write.
+    QByteArray full;
+    QBuffer closed(&full);
+    EXPECT_FALSE(graphfile::WriteStateBlock(closed, block));
+}

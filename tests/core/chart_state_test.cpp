@@ -2,6 +2,9 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "core/ChartState.h"
 
 namespace {
@@ -102,4 +105,72 @@ TEST(ChartState, ReshapeKeepsCellsAndFillsNewOnesWithNull)
     s.Reshape(-5, -1);
     EXPECT_EQ(s.subsets, 0);
     EXPECT_EQ(s.points, 0);
+}
+
+TEST(ChartStateBlock, Crc32IsTheStandardChecksumAcrossRoundsAndSteps)
+{
+    // The standard check value, and lengths around the eight-byte rounds and the pace steps
+    // against the plain byte-at-a-time definition.
+    const QByteArray check("123456789");
+    EXPECT_EQ(chart::Crc32(Bytes(check)), 0xCBF43926u);
+    EXPECT_EQ(chart::Crc32({}), 0u);
+    const auto plain = [](std::span<const uint8_t> bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (uint8_t b : bytes) {
+            crc ^= b;
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+        return crc ^ 0xFFFFFFFFu;
+    };
+    std::vector<uint8_t> bytes(2 * chart::PaceBytes + 13);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 131 + (i >> 9));
+    for (size_t n : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(63), chart::PaceBytes - 1, chart::PaceBytes,
+                     chart::PaceBytes + 1, bytes.size()}) {
+        const std::span<const uint8_t> part(bytes.data(), n);
+        int paces = 0;
+        EXPECT_EQ(chart::Crc32(part, [&] { ++paces; }), plain(part)) << n;
+        EXPECT_EQ(paces, int((n - 1) / chart::PaceBytes)) << n;
+    }
+}
+
+TEST(ChartStateBlock, APacedWriteAndReadGiveTheSameBlockAndState)
+{
+    // Cells enough for many steps, in an odd count so the steps do not come out even.
+    chart::ChartState s = Sample();
+    s.Reshape(2, 100003);
+    for (size_t i = 0; i < s.x.size(); ++i) {
+        s.x[i] = 46000.0 + double(i) / 8640.0;
+        s.y[i] = float(i % 977) * 0.1f;
+    }
+    const QByteArray plain = chart::WriteChartState(s);
+    int writePaces = 0;
+    const QByteArray paced = chart::WriteChartState(s, [&] { ++writePaces; });
+    EXPECT_EQ(paced, plain);
+    // Copying and checking each take a step per PaceBytes.
+    const int steps = int(plain.size() / qsizetype(chart::PaceBytes));
+    EXPECT_GE(writePaces, steps);
+
+    int readPaces = 0;
+    const auto read = chart::ReadChartState(paced, [&] { ++readPaces; });
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, s);
+    EXPECT_GE(readPaces, steps);
+
+    // A pace that gives up (its chart was closed) ends the reading with its exception.
+    int left = 3;
+    EXPECT_THROW(chart::ReadChartState(paced, [&] {
+                     if (--left == 0)
+                         throw std::runtime_error("closed");
+                 }),
+                 std::runtime_error);
+
+    // A block read from bytes at an odd address (a file's bytes after its length field).
+    QByteArray shifted = QByteArray(1, '\0') + paced;
+    const auto odd = chart::ReadChartState(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(shifted.constData()) + 1, size_t(paced.size())),
+        [] {});
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_EQ(*odd, s);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <QTimer>
 
@@ -225,6 +226,61 @@ TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
     ASSERT_NE(window, nullptr);
     EXPECT_LT(window->PESGraph1->Points(), 3000);
     EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 0), 9999.0f);
+}
+
+TEST_F(GraphFilesFixture, AGraphFileLetsEventsThroughWhileNothingClosesOrOpensOnTop)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    TfrmMain::FileEventIntervalMs = 0;
+    auto chart = MakeChart(60000);   // a block of some hundred steps
+    const QString path = DataDir() + "big.ghf";
+
+    // Every turn of the events tries to close the window being read and to open another file.
+    int turns = 0, runningTurns = 0, closes = 0, chooserShown = 0;
+    TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, int(platform::mrCancel); };
+    QTimer poke;
+    poke.setInterval(0);
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        ++turns;
+        runningTurns += main.FileOperationRunning() ? 1 : 0;
+        if (frmGraph && frmGraph->close())
+            ++closes;
+        main.btnOpenClick();
+    });
+
+    poke.start();
+    ChooseFile(path);
+    main.SaveSingleDataSet(chart.get());
+    poke.stop();
+    EXPECT_GT(turns, 1);
+    EXPECT_EQ(runningTurns, turns);
+    EXPECT_FALSE(main.FileOperationRunning());
+
+    turns = runningTurns = 0;
+    ChooseFile(path);
+    poke.start();
+    main.OpenSingleDataFile();
+    poke.stop();
+    TfrmGraph* window = frmGraph;
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(runningTurns, 1);
+    EXPECT_EQ(closes, 0);
+    EXPECT_EQ(chooserShown, 0);
+    EXPECT_FALSE(main.FileOperationRunning());
+    const PESGraph& read = *window->PESGraph1;
+    ASSERT_EQ(read.Points(), 60000);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_TRUE(std::ranges::equal(read.XOf(s), chart->XOf(s))) << s;
+        EXPECT_TRUE(std::ranges::equal(read.YOf(s), chart->YOf(s))) << s;
+    }
+
+    // A chart that goes while its file is read ends the reading with an error, not a crash.
+    QPointer<PESGraph> doomed(new PESGraph);
+    QTimer::singleShot(0, doomed.data(), [&] { delete doomed.data(); });
+    EXPECT_THROW(main.LoadGraphFile(doomed.data(), path), std::runtime_error);
+    EXPECT_TRUE(doomed.isNull());
+    EXPECT_FALSE(main.FileOperationRunning());
 }
 
 // ---- Save of the active window ----

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/Chart.h"
@@ -107,6 +108,50 @@ TEST(Chart, ExportedStateImportsIntoANewChartAsTheSameChart)
     ASSERT_TRUE(b.ImportState(a.g.ExportState()));
     EXPECT_EQ(b.State(), a.g.State());
     EXPECT_EQ(b.ExportState(), a.g.ExportState());
+}
+
+TEST(Chart, PacedImportAndCellsDrawTheSameAndSurviveTheChartGoing)
+{
+    // Enough cells for many steps, on two axes: the imported chart starts with one subset.
+    ShownChart a(200003);
+    const QByteArray block = a.g.ExportState();
+
+    PESGraph b;
+    b.resize(800, 500);
+    int paces = 0;
+    ASSERT_TRUE(b.ImportState(block, [&] { ++paces; }));
+    EXPECT_GT(paces, 0);
+    paces = 0;
+    b.PrepareCells([&] { ++paces; });
+    EXPECT_GT(paces, 0);
+    b.Redraw();
+    EXPECT_EQ(b.ExportState(), block);
+    for (int axis = 0; axis < 2; ++axis) {
+        double aMin, aMax, bMin, bMax;
+        a.g.DisplayedRangeY(axis, aMin, aMax);
+        b.DisplayedRangeY(axis, bMin, bMax);
+        EXPECT_EQ(bMin, aMin) << axis;
+        EXPECT_EQ(bMax, aMax) << axis;
+    }
+    EXPECT_EQ(b.Grab(QSize(400, 300)), a.g.Grab(QSize(400, 300)));
+
+    // The events of a pace delete the chart half-way through its cells; the pace returns or
+    // throws, and nothing of the chart is touched after it.
+    for (const bool throws : {false, true}) {
+        auto* c = new PESGraph;
+        ASSERT_TRUE(c->ImportState(block));
+        const auto goAway = [&] {
+            delete c;
+            c = nullptr;
+            if (throws)
+                throw std::runtime_error("closed");
+        };
+        if (throws)
+            EXPECT_THROW(c->PrepareCells(goAway), std::runtime_error);
+        else
+            c->PrepareCells(goAway);
+        EXPECT_EQ(c, nullptr);
+    }
 }
 
 TEST(Chart, ARefusedBlockLeavesTheChartAsItWas)
