@@ -137,7 +137,8 @@ TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
     QMdiSubWindow* sub = MdiArea->addSubWindow(window);
     window->setWindowTitle(path);
     sub->showNormal();
-    sub->setGeometry(0, 0, width(), std::max(100, MdiArea->height() - 50));
+    // Measured like the "DataLogger" window's: from the client area below the menu bar.
+    sub->setGeometry(0, 0, width(), std::max(100, FormClientHeight() - 50));
     return window;
 }
 

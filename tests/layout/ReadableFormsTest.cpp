@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +45,7 @@
 #include "UScope.h"
 #include "USelectFile.h"
 #include "USetup.h"
+#include "platform/FileDialogs.h"
 #include "USetupScale.h"
 #include "core/Conversions.h"
 #include "launcher/Unit1.h"
@@ -511,6 +513,24 @@ TEST_F(MainFixture, MainWindowTakesTheScreenAndHoldsTheGraphWindow)
     EXPECT_EQ(sub->height(), w.height() - w.menuBar()->height() - 50);
     const QRect autoScale(LoggerGraph->BitBtn1->mapTo(&w, QPoint(0, 0)), LoggerGraph->BitBtn1->size());
     EXPECT_TRUE(LoggerGraph->BitBtn1->isVisible() && w.rect().contains(autoScale)) << "Auto Scale off the window";
+
+    // A window opened from a file is measured the same way, so it covers the "DataLogger"
+    // window behind it instead of leaving that window's statistics showing below it.
+    QDir().mkpath(WorkFolder());
+    QFile text(WorkFolder() + QStringLiteral("points.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x\t1\t2\r\n");
+    text.close();
+    platform::FileDialogSeam::StartRecording();
+    platform::FileDialogSeam::QueueFileName(text.fileName());
+    w.OpenSingleDataFile();
+    platform::FileDialogSeam::StopRecording();
+    platform::FileDialogSeam::Clear();
+    QMdiSubWindow* opened = w.MdiArea->activeSubWindow();
+    ASSERT_TRUE(opened != nullptr && opened != sub);
+    EXPECT_EQ(opened->windowTitle(), text.fileName());
+    EXPECT_EQ(opened->height(), sub->height());
+    frmGraph = nullptr;
 }
 
 }  // namespace
