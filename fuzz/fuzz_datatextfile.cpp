@@ -1,15 +1,12 @@
-// The text-file reader on arbitrary input: no crash, every value it stores is either a
-// number it read or the null value 9999.0, and the one-reading path that File > Open takes
-// counts and stores exactly what the plain two passes do.
+// The text-file reader on arbitrary input: no crash, and every value it stores is either
+// a number it read or the null value 9999.0.
 #include <QBuffer>
 #include <QLocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <limits>
-#include <vector>
 
 #include "core/DataTextFile.h"
 
@@ -18,24 +15,6 @@ namespace {
 bool Acceptable(float v)
 {
     return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
-}
-
-struct Stored {
-    int point;
-    double time;
-    float first, second;
-    bool operator==(const Stored&) const = default;
-};
-
-// Every call a reading makes, in order.
-std::vector<Stored> Record(const std::function<int(const textfile::ReadSink&)>& read)
-{
-    std::vector<Stored> calls;
-    textfile::ReadSink sink;
-    sink.setTime = [&](int k, TDateTime x) { calls.push_back({k, x, 0.0f, 0.0f}); };
-    sink.setValues = [&](int k, float a, float b) { calls.push_back({k, -1.0, a, b}); };
-    read(sink);
-    return calls;
 }
 
 }  // namespace
@@ -77,19 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int stored = textfile::ReadPoints(reading, sep, sink);
     // The chart is sized from the count: nothing may land beyond it.
     if (stored > extent.points || highest >= std::max(extent.points, 1) + 1)
-        std::abort();
-
-    QBuffer again(&bytes);
-    again.open(QIODevice::ReadOnly);
-    textfile::PointReader once(sep);
-    const textfile::Extent onceExtent = once.Count(again);
-    if (onceExtent.points != extent.points || onceExtent.firstTime != extent.firstTime ||
-        onceExtent.secondTime != extent.secondTime)
-        std::abort();
-    QBuffer twice(&bytes);
-    twice.open(QIODevice::ReadOnly);
-    if (Record([&](const textfile::ReadSink& s) { return once.Read(s); }) !=
-        Record([&](const textfile::ReadSink& s) { return textfile::ReadPoints(twice, sep, s); }))
         std::abort();
     return 0;
 }

@@ -1,0 +1,69 @@
+// File > Open of a text file reads it once (PointReader) where the plain reader walks it
+// twice: on arbitrary input both must count the same extent and store the same calls in
+// the same order, or an opened file would show other points than the plain reading gives.
+#include <QBuffer>
+#include <QLocale>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include "core/DataTextFile.h"
+
+namespace {
+
+struct Stored {
+    int point;
+    double time;
+    float first, second;
+    bool operator==(const Stored&) const = default;
+};
+
+// Every call a reading makes, in order (NaN never reaches a sink: the reader stores 9999.0).
+std::vector<Stored> Record(const std::function<int(const textfile::ReadSink&)>& read)
+{
+    std::vector<Stored> calls;
+    textfile::ReadSink sink;
+    sink.setTime = [&](int k, TDateTime x) { calls.push_back({k, x, 0.0f, 0.0f}); };
+    sink.setValues = [&](int k, float a, float b) { calls.push_back({k, -1.0, a, b}); };
+    read(sink);
+    return calls;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte picks the locale and the separator; a locale is set only when it changes.
+    static const QLocale locales[2] = {QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
+    static int current = -1;
+    const int pick = data[0] & 1;
+    if (pick != current) {
+        conv::SetFormatLocale(locales[pick]);
+        current = pick;
+    }
+    const char sep = (data[0] & 2) ? textfile::Comma : textfile::Tab;
+    QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+
+    QBuffer counting(&bytes);
+    counting.open(QIODevice::ReadOnly);
+    const textfile::Extent extent = textfile::CountPoints(counting, sep);
+
+    QBuffer once(&bytes);
+    once.open(QIODevice::ReadOnly);
+    textfile::PointReader reader(sep);
+    const textfile::Extent onceExtent = reader.Count(once);
+    if (onceExtent.points != extent.points || onceExtent.firstTime != extent.firstTime ||
+        onceExtent.secondTime != extent.secondTime)
+        std::abort();
+
+    QBuffer twice(&bytes);
+    twice.open(QIODevice::ReadOnly);
+    if (Record([&](const textfile::ReadSink& s) { return reader.Read(s); }) !=
+        Record([&](const textfile::ReadSink& s) { return textfile::ReadPoints(twice, sep, s); }))
+        std::abort();
+    return 0;
+}
