@@ -1,13 +1,13 @@
 // The text-file reader on arbitrary input: no crash, and every value it stores is either
 // a number it read or the null value 9999.0.
 #include <QBuffer>
-#include <QLocale>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#include "TextFileInput.h"
 #include "core/DataTextFile.h"
 
 namespace {
@@ -23,17 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the locale and the separator. Each locale is looked up by name
-    // once and set only when it changes, so that an input pays for reading alone.
-    static const QLocale locales[2] = {QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
-    static int current = -1;
-    const int pick = data[0] & 1;
-    if (pick != current) {
-        conv::SetFormatLocale(locales[pick]);
-        current = pick;
-    }
-    const char sep = (data[0] & 2) ? textfile::Comma : textfile::Tab;
-    QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    TextFileInput input = TakeTextFileInput(data, size);
+    const char sep = input.separator;
+    QByteArray& bytes = input.bytes;
 
     QBuffer counting(&bytes);
     counting.open(QIODevice::ReadOnly);

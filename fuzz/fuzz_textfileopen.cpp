@@ -2,13 +2,13 @@
 // twice: on arbitrary input both must count the same extent and store the same calls in
 // the same order, or an opened file would show other points than the plain reading gives.
 #include <QBuffer>
-#include <QLocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
+#include "TextFileInput.h"
 #include "core/DataTextFile.h"
 
 namespace {
@@ -37,16 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    // The first byte picks the locale and the separator; a locale is set only when it changes.
-    static const QLocale locales[2] = {QLocale(QStringLiteral("en_GB")), QLocale(QStringLiteral("de_DE"))};
-    static int current = -1;
-    const int pick = data[0] & 1;
-    if (pick != current) {
-        conv::SetFormatLocale(locales[pick]);
-        current = pick;
-    }
-    const char sep = (data[0] & 2) ? textfile::Comma : textfile::Tab;
-    QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    TextFileInput input = TakeTextFileInput(data, size);
+    const char sep = input.separator;
+    QByteArray& bytes = input.bytes;
 
     QBuffer counting(&bytes);
     counting.open(QIODevice::ReadOnly);
