@@ -144,6 +144,14 @@ TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
 
 void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
 {
+    // Each step walks every point of a large file: the poll and the paint get a turn between
+    // them (no user input, and no command that could close the window half made).
+    FileOperationScope running(m_fileOperation);
+    QPointer<TfrmGraph> alive(window);
+    const auto letTimersThrough = [&] {
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !alive.isNull();
+    };
     PESGraph* chart = window->PESGraph1;
     window->UpdateStatistics();
     chart->SetAllowDataLabels(0);
@@ -151,14 +159,18 @@ void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
     const bool oneAxis = chart->MultiAxesProportions(0) == 1.0;
     window->ToolButton5->setEnabled(oneAxis);
     window->ToolButton9->setEnabled(oneAxis);
-    window->FillDataList();
-    window->Grid3->SetSelection({0, 1, window->Grid3->ColCount() - 1, 1});
-    window->ShowPointCursor(0);
     // The point list, but no data-set list: the file holds one set.
     window->pnlDataSets->setVisible(true);
     window->pnlDataList->setVisible(true);
     window->Grid2->setVisible(false);
     window->StaticText1->setVisible(false);
+    if (!letTimersThrough())
+        return;
+    window->FillDataList();
+    window->Grid3->SetSelection({0, 1, window->Grid3->ColCount() - 1, 1});
+    if (!letTimersThrough())
+        return;
+    window->ShowPointCursor(0);
 }
 
 void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separator)
