@@ -335,7 +335,10 @@ QString TempImageFile();
 QString TempImageFolder();
 // Empties the image and the store and sets ImageSize and DataSetCount back to 0.
 void ClearDownloadGlobals();
-// Empties ImageBytes and gives its memory back.
+// Empties a byte buffer and gives its memory back (clear() keeps the capacity: up to a
+// whole logger memory would stay in use).
+void ReleaseBytes(std::vector<uint8_t>& bytes);
+// The same for ImageBytes.
 void ReleaseImageBytes();
 // The "DataLogger" window as a plain widget, or null while it does not exist.
 QWidget* LoggerGraphWidget();

@@ -298,7 +298,7 @@ void TfrmMain::CreateLoggerGraphWindow()
     const TDateTime start = conv::Now();
     // The sets of a closed "DataLogger" window are no longer shown: their image goes too.
     if (!m_shownImageWindow)
-        std::vector<uint8_t>().swap(m_shownImage);
+        ReleaseBytes(m_shownImage);
     auto* graph = new TfrmGraph(nullptr);
     LoggerGraph = graph;
     const int designedWidth = graph->width();

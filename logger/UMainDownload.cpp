@@ -43,10 +43,9 @@ std::vector<int>& SetPointCounts = DataSets.SetPointCounts;
 std::vector<uint8_t>& SetUnitFlags = DataSets.SetUnitFlags;
 std::vector<int>& SetStartOffsets = DataSets.SetStartOffsets;
 
-void ReleaseImageBytes() {
-    // clear() keeps the capacity: up to a whole logger memory would stay in use.
-    std::vector<uint8_t>().swap(ImageBytes);
-}
+void ReleaseBytes(std::vector<uint8_t>& bytes) { std::vector<uint8_t>().swap(bytes); }
+
+void ReleaseImageBytes() { ReleaseBytes(ImageBytes); }
 
 void ClearDownloadGlobals() {
     ReleaseImageBytes();

@@ -34,6 +34,16 @@ int TfrmMain::FileEventIntervalMs = 20;
 
 using namespace filecmd;
 
+namespace {
+
+// The image as file content, without a copy.
+QByteArray BytesOf(const std::vector<uint8_t>& image)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+}
+
+}  // namespace
+
 // ---- the Open command ----
 
 void TfrmMain::btnOpenClick()
@@ -106,8 +116,7 @@ void TfrmMain::KeepShownImage()
         return;
     }
     QString error;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_shownImage.data()),
-                                                     qsizetype(m_shownImage.size()));
+    const QByteArray bytes = BytesOf(m_shownImage);
     if (!safesave::WriteFile(TempImageFile(), bytes, &error))
         platform::ShowMessage(safesave::FailureText(TempImageFile(), error));
 }
@@ -135,8 +144,7 @@ TfrmMain::SaveOutcome TfrmMain::SaveDataSetCollection()
     }
     const QString path = SaveDialog1.FileName;
     QString error;
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(m_shownImage.data()),
-                                                     qsizetype(m_shownImage.size()));
+    const QByteArray bytes = BytesOf(m_shownImage);
     if (!safesave::WriteFile(path, bytes, &error)) {
         platform::ShowMessage(safesave::FailureText(path, error));
         return SaveOutcome::Failed;
