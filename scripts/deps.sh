@@ -16,7 +16,10 @@ TEST_PKGS=(
   clang libclang-rt-dev  # libFuzzer and the sanitizers' runtime
   xvfb xauth openbox x11-utils  # layout tests under a real X server with a window manager (xprop waits for it)
   poppler-utils          # printouts to PDF are read back with pdftotext, pdfinfo, pdftoppm
+  locales                # the C library's locale data: the tests run in de_DE, fr_FR, en_US, en_GB
 )
+# Locales the tests really switch the process to (LC_ALL/LC_NUMERIC, as QCoreApplication does).
+TEST_LOCALES=(de_DE fr_FR en_US en_GB)
 
 case "${1:-}" in
   run) PKGS=("${RUN_PKGS[@]}") ;;
@@ -37,4 +40,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO apt-get update -qq
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if [ "$1" = test ]; then
+  # Generated where missing, so a locale test never skips for want of its data.
+  for l in "${TEST_LOCALES[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qix "$l.utf-\?8"; then
+      SUDO=""
+      [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+      $SUDO localedef -i "$l" -f UTF-8 "$l.UTF-8"
+    fi
+  done
 fi
