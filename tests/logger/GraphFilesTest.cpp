@@ -129,25 +129,75 @@ TEST_F(GraphFilesFixture, TheDialogsOfSingleFilesOfferCsvOnlyWithoutADecimalComm
     EXPECT_EQ(frmGraph, nullptr);  // a cancelled open makes no window
 }
 
-TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingAndOpensAnEmptyWindow)
+TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingSaysWhichItTakesAndOpensAnEmptyWindow)
 {
     TfrmMain& main = MakeMain();
     auto chart = MakeChart(3);
     ChooseFile(DataDir() + "set.dat");
-    main.SaveSingleDataSet(chart.get());
+    EXPECT_EQ(main.SaveSingleDataSet(chart.get()), TfrmMain::SaveOutcome::Failed);
     EXPECT_FALSE(QFile::exists(DataDir() + "set.dat"));
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("Nothing was saved: \"%1\" has no extension this save knows. Name the file "
+                                         "with .ghf (graph file), .txt (tab-separated text) or .csv (comma-separated "
+                                         "text).")
+                              .arg(QDir::toNativeSeparators(DataDir() + "set.dat"))});
+    platform::DialogSeam::Clear();
     TfrmGraph* window = Open(main, WriteFile("set.dat", "01/04/2026 08:00:00\t1.0\t2.0\r\n"));
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->PESGraph1->YData(0, 0), 1.0f);
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
 
-    // A damaged graph file: the error reaches the command's handler, the window stays.
-    frmGraph = nullptr;
-    ChooseFile(WriteFile("short.GHF", QByteArray("\x10\0\0\0abc", 7)));
-    EXPECT_THROW(main.OpenSingleDataFile(), std::exception);
-    ASSERT_NE(frmGraph, nullptr);
-    EXPECT_EQ(frmGraph->windowTitle(), DataDir() + "short.GHF");
-    EXPECT_FALSE(main.FileOperationRunning());
+TEST_F(GraphFilesFixture, AGraphFileThatGivesNoChartIsNamedAndLeavesNoWindow)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(5);
+    ChooseFile(DataDir() + "good.ghf");
+    main.SaveSingleDataSet(chart.get());
+    TfrmGraph* shown = Open(main, DataDir() + "good.ghf");
+    ASSERT_NE(shown, nullptr);
+    const chart::ChartState shownState = shown->PESGraph1->State();
+    const QByteArray good = ReadFile(DataDir() + "good.ghf");
+    QByteArray damaged = good;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString says;  // after the quoted name
+        qint64 size = -1;  // grown (sparse) to this size
+    } cases[] = {
+        {"empty.ghf", QByteArray(), " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"short.GHF", QByteArray("\x10\0\0\0abc", 7),
+         " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"cut.ghf", good.left(good.size() - 1),
+         " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"damaged.ghf", damaged, " is not a graph file of this program or it is damaged."},
+        {"random.ghf", QByteArray("\x08\0\0\0" "12345678", 12), " is not a graph file of this program or it is damaged."},
+        // Four gigabytes named, none of them on the disk: refused before anything is read.
+        {"huge.ghf", QByteArray("\xf0\xff\xff\xff", 4),
+         " is too large: its length field names more than any chart holds. The file is damaged.",
+         qint64(0xFFFFFFF0u) + 4},
+    };
+    for (const Case& c : cases) {
+        const QString path = WriteFile(c.name, c.bytes);
+        if (c.size >= 0) {
+            ASSERT_TRUE(QFile::resize(path, c.size)) << c.name;
+        }
+        platform::DialogSeam::Clear();
+        const int windows = int(main.MdiArea->subWindowList().size());
+        ChooseFile(path);
+        EXPECT_NO_THROW(main.OpenSingleDataFile()) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{QLatin1Char('"') + QDir::toNativeSeparators(path) +
+                                                             QLatin1Char('"') + c.says})
+            << c.name;
+        EXPECT_EQ(int(main.MdiArea->subWindowList().size()), windows) << c.name;
+        EXPECT_EQ(frmGraph, shown) << c.name;
+        EXPECT_EQ(shown->PESGraph1->State(), shownState) << c.name;
+        EXPECT_FALSE(main.FileOperationRunning()) << c.name;
+        QFile::remove(path);
+    }
 }
 
 TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
@@ -365,8 +415,11 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(platform::DialogSeam::Shown().value(0), QStringLiteral("Save DataLogger Data ?")) << c.what;
-        EXPECT_EQ(platform::DialogSeam::Shown().size(), c.unwritable ? 2 : 1) << c.what;
-        if (c.unwritable) {
+        // A file that is not written is said, naming it: one that cannot be written, and one
+        // of a kind this save does not write.
+        const bool told = c.unwritable || (c.file && QString::fromLatin1(c.file).endsWith(QLatin1String(".dat")));
+        EXPECT_EQ(platform::DialogSeam::Shown().size(), told ? 2 : 1) << c.what;
+        if (told) {
             EXPECT_TRUE(platform::DialogSeam::Shown().value(1).contains(QDir::toNativeSeparators(DataDir() + c.file)))
                 << c.what;
         }
