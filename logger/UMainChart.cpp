@@ -63,6 +63,11 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
     graph->SetSubsetByPoint(false);
     graph->SetSubsets(subsets);
     graph->SetPoints(points);
+    // The template is a whole chart, cells included: none of them is the new chart's data.
+    // Every point starts empty, so one that the caller does not fill is neither drawn nor
+    // counted.
+    if (templateExisted)
+        graph->ClearCells();
     graph->SetNoHelp(true);
     graph->SetAllowArea(false);
     graph->SetAllowPopup(false);

@@ -2,6 +2,7 @@
 // of their own, Save of the active window, and the question before an unsaved download's
 // window closes.
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -224,6 +225,55 @@ TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
         const int last = c.file.count("\t") / 2 - 1;
         EXPECT_FLOAT_EQ(chart.YData(0, last), c.lastValue) << c.what;
         EXPECT_NEAR(chart.XDataII(1, last), conv::EncodeDateTime(2026, 4, 1, 8, last, 0), 1e-9) << c.what;
+    }
+}
+
+TEST_F(GraphFilesFixture, AWindowFromAFileShowsAndCountsOnlyTheFilesValuesWhateverTheTemplateHeld)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    // The style template, saved while another recording was on screen: a whole chart, cells
+    // and all (values up to 59.0 there).
+    auto other = MakeChart(9);
+    for (int i = 0; i < 9; ++i)
+        other->SetYData(0, i, 51.0f + float(i));
+    QDir().mkpath(TfrmMain::TemplateGraphFolder());
+    main.SaveGraphFile(other.get(), TfrmMain::TemplateGraphFile());
+
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    const QByteArray file = textfile::FormatLine(t0, 20.0f, 10.0f, '\t') +
+                            textfile::FormatLine(t0 + 1.0 / 1440.0, 30.0f, 12.0f, '\t');
+    TfrmGraph* window = Open(main, WriteFile("two.txt", file));
+    ASSERT_NE(window, nullptr);
+    const PESGraph& chart = *window->PESGraph1;
+    ASSERT_EQ(chart.Points(), 4);
+    // The padding holds no value: no time, the null value, in both subsets.
+    for (int i = 2; i < 4; ++i)
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(chart.XDataII(s, i), 0.0) << s << " " << i;
+            EXPECT_EQ(chart.YData(s, i), 9999.0f) << s << " " << i;
+        }
+    EXPECT_TRUE(window->txtT1Max->text().startsWith(ValueText(30.0) + "@")) << window->txtT1Max->text().toStdString();
+    EXPECT_TRUE(window->txtT1Min->text().startsWith(ValueText(20.0) + "@")) << window->txtT1Min->text().toStdString();
+    EXPECT_EQ(window->txtT1Avg->text(), AverageText(25.0));
+    EXPECT_EQ(window->txtSamplingRate->currentText(), QStringLiteral("01:00"));
+    // The cursor lines stand at points 1 and 2 of 4: between them the file's values only.
+    EXPECT_EQ(window->CursorAIndex, 1);
+    EXPECT_EQ(window->CursorBIndex, 2);
+    EXPECT_EQ(window->txtMaxAB->text(), ValueText(30.0));
+    EXPECT_EQ(window->txtMinAB->text(), ValueText(30.0));
+    EXPECT_EQ(window->txtAvgAB->text(), ValueText(30.0));
+    // A padding point is listed as any null point is.
+    EXPECT_EQ(window->Grid3->Cells(3, 4), QStringLiteral("OL"));
+    EXPECT_EQ(window->Grid3->Cells(4, 4), ValueText(9999.0));
+
+    // Nor does the "DataLogger" window, set up from the same template, keep its cells.
+    main.CreateLoggerGraphWindow();
+    ASSERT_NE(LoggerGraph, nullptr);
+    const PESGraph& logger = *LoggerGraph->PESGraph1;
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(logger.YData(0, i), 9999.0f) << i;
+        EXPECT_EQ(logger.XDataII(0, i), 0.0) << i;
     }
 }
 
