@@ -91,7 +91,7 @@ void TStringGrid::SetRowCount(int n)
     // for them: whether they fit is asked first, and a list that would not fails here as an
     // allocation fails, with the grid as it was.
     if (n > m_rows) {
-        constexpr size_t kViewBytesPerRow = 32;
+        constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
         const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
         if (!room)
             throw std::bad_alloc();

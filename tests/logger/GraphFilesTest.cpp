@@ -14,6 +14,7 @@
 #include <cmath>
 #include <QTimer>
 
+#include "AddressSpaceLimit.h"
 #include "FilesFixture.h"
 #include "UGraph.h"
 #include "platform/StringGrid.h"
@@ -199,6 +200,37 @@ TEST_F(GraphFilesFixture, AGraphFileThatGivesNoChartIsNamedAndLeavesNoWindow)
         EXPECT_FALSE(main.FileOperationRunning()) << c.name;
         QFile::remove(path);
     }
+}
+
+TEST_F(GraphFilesFixture, AGraphFileLargerThanTheMemoryAtHandIsRefusedInWordsAndLeavesNoWindow)
+{
+    if (!AddressSpaceLimit::Usable)
+        GTEST_SKIP() << "the sanitizers' allocators end the process on a failed allocation";
+    TfrmMain& main = MakeMain();
+    const int points = 2 * 1024 * 1024;
+    auto chart = MakeChart(points);
+    ChooseFile(DataDir() + "large.ghf");
+    main.SaveSingleDataSet(chart.get());
+    chart.reset();
+    ASSERT_GT(QFileInfo(DataDir() + "large.ghf").size(), 12LL * points);
+    platform::DialogSeam::Clear();
+    {
+        AddressSpaceLimit small(16 << 20);
+        ChooseFile(DataDir() + "large.ghf");
+        EXPECT_NO_THROW(main.OpenSingleDataFile());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("There is not enough memory to open \"%1\".")
+                              .arg(QDir::toNativeSeparators(DataDir() + "large.ghf"))});
+    EXPECT_TRUE(main.MdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(frmGraph, nullptr);
+    EXPECT_FALSE(main.FileOperationRunning());
+
+    // With the memory back, the same file opens.
+    TfrmGraph* window = Open(main, DataDir() + "large.ghf");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PESGraph1->Points(), points);
 }
 
 TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
