@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -39,11 +38,11 @@
 #include "UGraph.h"
 #include "ULCD.h"
 #include "core/SafeSave.h"
-#include "platform/Shell.h"
 #include "core/SettingsFile.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Shell.h"
 #include "platform/Tick.h"
 
 // ---- globals ----

@@ -50,9 +50,10 @@ void OpenDocument(const QString& file, const std::function<void(const QString& r
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
         process->deleteLater();
+        // A stop from outside (the program ending while it runs) is no answer about the page.
         if (status != QProcess::NormalExit)
-            failed(QStringLiteral("the program that opens it ended abnormally"));
-        else if (code == 3)
+            return;
+        if (code == 3)
             failed(QStringLiteral("no program to show it was found"));
         else if (code != 0)
             failed(QStringLiteral("the program that opens it reported error %1").arg(code));
