@@ -417,7 +417,8 @@ QByteArray WriteChartState(const ChartState& s, const Pace& pace)
 std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const Pace& pace)
 {
     constexpr size_t kHeader = 12;
-    if (block.size() < kHeader + 4 || std::memcmp(block.data(), kMagic, 4) != 0)
+    if (block.size() < kHeader + 4 || std::memcmp(block.data(), kMagic, 4) != 0 ||
+        block.size() > size_t(kMaxStateBlockBytes))
         return std::nullopt;
     const size_t bodyEnd = block.size() - 4;
     uint32_t storedCrc = 0;

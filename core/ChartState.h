@@ -74,6 +74,10 @@ constexpr int32_t kMaxSubsets = 64;
 constexpr int64_t kMaxCells = 64 * 1024 * 1024;  // subsets x points
 constexpr int32_t kMaxIndexed = 100000;          // annotation indexes, axes
 constexpr int32_t kMaxTextBytes = 64 * 1024;
+// The largest block the reader takes: the cells of the largest chart (8 bytes of X and 4 of
+// Y per cell) and room for everything else. A graph file that names a longer block is
+// refused before anything is allocated for it.
+constexpr int64_t kMaxStateBlockBytes = kMaxCells * 12 + 256 * 1024 * 1024;
 
 struct ChartState {
     // Data: cells kept subset after subset, cell (s, i) at s * points + i.

@@ -83,3 +83,19 @@ int ExpectedImageSize(std::span<const uint8_t> directory) {
     const int end = p[12] | (p[13] << 8) | (p[14] << 16);
     return (end + 63) / 64 * 64;
 }
+
+QString CollectionFileFault(long long fileSize, int parseResult) {
+    using namespace memimage;
+    if (fileSize <= 0) return QStringLiteral("is empty.");
+    if (fileSize > MaxImageSize)
+        return QStringLiteral("is too large: %1 bytes, more than any logger memory holds (%2 bytes).")
+            .arg(fileSize)
+            .arg(MaxImageSize);
+    if (fileSize < DirectoryEnd) return QStringLiteral("is too short: it ends before the list of its data sets.");
+    switch (parseResult) {
+    case drNoDataSets: return QStringLiteral("holds no data set.");
+    case drSetBeyondImage: return QStringLiteral("is damaged or cut short: a data set ends beyond the end of the file.");
+    case drBadSetCount: return QStringLiteral("is damaged: its list of data sets cannot be read.");
+    default: return QStringLiteral("cannot be read as a data set collection.");
+    }
+}

@@ -1,6 +1,7 @@
 // The recordings parsed from a memory image, in parallel vectors, and the parse itself.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -44,3 +45,8 @@ int ParseMemoryImage(std::span<const uint8_t> image, long long imageSize, int da
 // offset of the last used entry (its low three bytes), rounded up to a multiple of 64; 0 when
 // the directory is empty.
 int ExpectedImageSize(std::span<const uint8_t> directory);
+
+// What is wrong with a collection file of fileSize bytes that gave no data set (parseResult:
+// the parse's result, drSuccess when it did not get that far), as the end of a sentence
+// that starts with the file's name.
+QString CollectionFileFault(long long fileSize, int parseResult);

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,60 @@ QString ResolveLinks(const QString& path)
     for (int hops = 0; hops < 40 && QFileInfo(target).isSymLink(); ++hops)
         target = QFileInfo(target).symLinkTarget();
     return target;
+}
+
+// The temporary files of saves of this name start with this and end in six random characters.
+QByteArray TemporaryPrefix(const QString& target)
+{
+    return QFile::encodeName(QStringLiteral(".") + QFileInfo(target).fileName() + QStringLiteral("."));
+}
+
+bool IsTemporaryName(const char* name, const QByteArray& prefix)
+{
+    if (std::strncmp(name, prefix.constData(), size_t(prefix.size())) != 0)
+        return false;
+    const char* tail = name + prefix.size();
+    if (std::strlen(tail) != 6)
+        return false;
+    for (const char* c = tail; *c; ++c)
+        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+// A save that was killed leaves its temporary file behind. Every save holds a lock on its
+// own while it writes, so one that can be locked belongs to no running save: removed.
+// Only regular files of this user are touched.
+void RemoveLeftovers(const QString& target)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const QByteArray prefix = TemporaryPrefix(target);
+    const int dirFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsTemporaryName(e->d_name, prefix))
+            continue;
+        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Still the same file under that name: nothing replaced it meanwhile.
+            struct stat now {};
+            if (::fstatat(dirFd, e->d_name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_ino == st.st_ino &&
+                now.st_dev == st.st_dev)
+                ::unlinkat(dirFd, e->d_name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 }  // namespace
@@ -72,10 +128,13 @@ bool SafeSaveFile::Open()
 
     QByteArray pattern = QFile::encodeName(QFileInfo(m_target).absolutePath() + QStringLiteral("/.") +
                                            QFileInfo(m_target).fileName() + QStringLiteral(".XXXXXX"));
+    RemoveLeftovers(m_target);
     m_fd = ::mkstemp(pattern.data());
     if (m_fd < 0)
         return Fail(ErrnoText(errno));
     m_temporary = QFile::decodeName(pattern);
+    // Marks the file as in use, so that another save of this name leaves it alone.
+    ::flock(m_fd, LOCK_EX);
     const mode_t mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
     if (::fchmod(m_fd, mode) != 0)
         return Fail(ErrnoText(errno));
@@ -156,8 +215,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error, Lin
 
 QString FailureText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Could not save \"%1\": %2. An earlier file of that name is left as it was.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    QString text = QStringLiteral("Could not save \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
+    // A failed save changes nothing under the name: a file there now was there before.
+    if (QFileInfo::exists(path))
+        text += QStringLiteral(" An earlier file of that name is left as it was.");
+    return text;
 }
 
 }  // namespace safesave

@@ -26,7 +26,8 @@ public:
     SafeSaveFile(const SafeSaveFile&) = delete;
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
 
-    // Creates the temporary file; false (with ErrorString) when that is impossible.
+    // Creates the temporary file; false (with ErrorString) when that is impossible. Temporary
+    // files that killed saves of the same name left behind are removed first.
     bool Open();
     // Where the content goes between Open and Commit.
     QFile& Device() { return m_file; }
@@ -55,8 +56,8 @@ private:
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                Links links = Links::Follow);
 
-// The message for a save that failed: the file's name and the reason, and that an earlier
-// file of that name was kept.
+// The message for a save that failed: the file's name and the reason, and, when a file of
+// that name exists, that it was kept.
 QString FailureText(const QString& path, const QString& reason);
 
 }  // namespace safesave

@@ -168,11 +168,15 @@ void TfrmGraph::UpdateStatistics()
 {
     PESGraph& g = *PESGraph1;
     const int n = g.Points();
+    // Empty points after the last filled one (a file's padding) have no time: the rate is
+    // that of the filled ones.
+    const int filled = stats::FilledPoints(g.XOf(0), g.YOf(0));
     if (n > 0) {
+        const int m = filled > 0 ? filled : n;
         const double first = g.XDataII(0, 0);
-        const double last = g.XDataII(0, n - 1);
+        const double last = g.XDataII(0, m - 1);
         txtStartTime->setText(conv::DateTimeToStr(first));
-        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, n)));
+        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, m)));
     } else {
         txtStartTime->clear();
         txtSamplingRate->setEditText(stats::SamplingRateText(0));
@@ -204,6 +208,12 @@ void TfrmGraph::UpdateCursorStatistics()
     txtCursorATime->setText(conv::DateTimeToStr(st.timeA));
     txtCursorB->setText(ValueText(st.valueB));
     txtCursorBTime->setText(conv::DateTimeToStr(st.timeB));
+    // Between lines that enclose only empty points there is nothing to sum up.
+    if (st.count == 0) {
+        for (QLineEdit* e : {txtMaxAB, txtMaxABTime, txtMinAB, txtMinABTime, txtAvgAB})
+            e->clear();
+        return;
+    }
     txtMaxAB->setText(ValueText(st.max));
     txtMaxABTime->setText(conv::DateTimeToStr(st.maxX));
     txtMinAB->setText(ValueText(st.min));

@@ -9,8 +9,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolButton>
+#include <QDir>
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "FileCommands.h"
 #include "UGraph.h"
@@ -116,19 +118,40 @@ void TfrmMain::OpenSingleDataFile()
         return;
     const QString path = OpenDialog1.FileName;
 
-    // The window exists from here on, whatever happens to the file.
+    TfrmGraph* const before = frmGraph;
     TfrmGraph* window = CreateSingleFileWindow(path);
     frmGraph = window;
     QPointer<TfrmGraph> alive(window);
+    // A file that gives no chart leaves no window behind: the half-made one goes, and the
+    // message names the file and what is wrong with it.
+    const auto dropWindow = [&] {
+        if (alive) {
+            QWidget* frame = MdiFrame(alive);
+            frame->hide();
+            delete frame;
+        }
+        frmGraph = before;
+    };
 
     const QString ext = LowerExtension(path);
-    if (ext == QLatin1String(".ghf")) {
-        LoadGraphFile(window->PESGraph1, path);
-    } else if (const char sep = textfile::SeparatorForExtension(ext)) {
-        ReadTextFile(window, path, sep);
+    try {
+        if (ext == QLatin1String(".ghf")) {
+            LoadGraphFile(window->PESGraph1, path);
+        } else if (const char sep = textfile::SeparatorForExtension(ext)) {
+            ReadTextFile(window, path, sep);
+        }
+        if (alive)
+            FinishSingleFileWindow(window);
+    } catch (const std::bad_alloc&) {
+        dropWindow();
+        platform::ShowExceptionText(
+            QStringLiteral("There is not enough memory to open \"%1\".").arg(QDir::toNativeSeparators(path)));
+    } catch (const std::exception& e) {
+        if (ext != QLatin1String(".ghf"))
+            throw;
+        dropWindow();
+        platform::ShowException(e);
     }
-    if (alive)
-        FinishSingleFileWindow(window);
 }
 
 TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
@@ -267,6 +290,11 @@ TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
     }
     if (const char sep = textfile::SeparatorForExtension(chosen))
         return SaveTextFile(chart, path, sep);
-    // A name of no kind that this command writes: nothing was saved.
+    // A name of no kind that this command writes: nothing was saved, and the user is told
+    // which names it takes.
+    platform::ShowMessage(QStringLiteral("Nothing was saved: \"%1\" has no extension this save knows. "
+                                         "Name the file with .ghf (graph file), .txt (tab-separated text) "
+                                         "or .csv (comma-separated text).")
+                              .arg(QDir::toNativeSeparators(path)));
     return SaveOutcome::Failed;
 }

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <stdexcept>
 
 #include "Artwork.h"
@@ -42,6 +42,7 @@
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Shell.h"
 #include "platform/Tick.h"
 
 // ---- globals ----
@@ -73,7 +74,7 @@ uint16_t LiveUnit = 0;
 uint8_t LoggerRecording = 0;
 
 std::optional<QStringList> TfrmMain::PortListForTests;
-std::function<void(const QString&)> TfrmMain::OpenDocumentForTests;
+std::function<bool(const QString&)> TfrmMain::OpenDocumentForTests;
 std::function<void()> TfrmMain::TerminateForTests;
 
 void FinalizeMainGlobals()
@@ -120,6 +121,9 @@ QString SettingsPath() { return SettingsFolder() + QStringLiteral("MX718.ini"); 
 
 TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
 {
+    // A file-size limit must make a write fail like a full disk, which every save reports
+    // and survives, rather than end the program with the unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Korvane MX718"));
     setWindowIcon(artwork::ApplicationIcon());
@@ -590,12 +594,20 @@ void TfrmMain::AboutMX7161Click()
 void TfrmMain::Contents1Click()
 {
     const QString path = platform::ProgramFolder() + QStringLiteral("MX718HELP.htm");
-    if (OpenDocumentForTests) {
-        OpenDocumentForTests(path);
+    const auto failed = [path](const QString& reason) {
+        platform::ShowMessage(QStringLiteral("The help page \"%1\" could not be shown: %2.")
+                                  .arg(QDir::toNativeSeparators(path), reason));
+    };
+    if (!QFileInfo(path).isFile()) {
+        failed(QStringLiteral("the file is missing"));
         return;
     }
-    // A missing help file or a desktop without a handler is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (OpenDocumentForTests) {
+        if (!OpenDocumentForTests(path))
+            failed(QStringLiteral("no program to show it was found"));
+        return;
+    }
+    platform::OpenDocument(path, failed);
 }
 
 void TfrmMain::Cascade1Click()

@@ -203,9 +203,9 @@ public:
     static QPixmap ToolbarGlyph(const QString& name);
 
     // Seams for tests: a fixed port list instead of the machine's, and the document
-    // opener of the help command.
+    // opener of the help command (false: no program took the page).
     static std::optional<QStringList> PortListForTests;
-    static std::function<void(const QString& path)> OpenDocumentForTests;
+    static std::function<bool(const QString& path)> OpenDocumentForTests;
     // Stands in for ending the message loop, which cannot be undone inside a test run.
     static std::function<void()> TerminateForTests;
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QToolButton>
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 #include "FileCommands.h"
@@ -62,6 +63,11 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
     graph->SetSubsetByPoint(false);
     graph->SetSubsets(subsets);
     graph->SetPoints(points);
+    // The template is a whole chart, cells included: none of them is the new chart's data.
+    // Every point starts empty, so one that the caller does not fill is neither drawn nor
+    // counted.
+    if (templateExisted)
+        graph->ClearCells();
     graph->SetNoHelp(true);
     graph->SetAllowArea(false);
     graph->SetAllowPopup(false);
@@ -242,18 +248,40 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QString name = QDir::toNativeSeparators(path);
     pace.Begin(file.size());
-    std::optional<QByteArray> block = graphfile::ReadStateBlock(file, step);
+    graphfile::ReadError error = graphfile::ReadError::None;
+    std::optional<QByteArray> block;
+    try {
+        block = graphfile::ReadStateBlock(file, step, &error);
+    } catch (const std::bad_alloc&) {
+        Fail(QStringLiteral("There is not enough memory to open \"%1\".").arg(name));
+    }
     file.close();
+    if (error == graphfile::ReadError::TooLarge)
+        Fail(QStringLiteral("\"%1\" is too large: its length field names more than any chart holds. "
+                            "The file is damaged.")
+                 .arg(name));
     if (!block)
-        Fail(QStringLiteral("Stream read error"));
-    if (!graph->ImportState(*block, step))
-        Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.")
-                 .arg(QDir::toNativeSeparators(path)));
+        Fail(QStringLiteral("\"%1\" is too short: it ends before the chart it holds. The file is damaged "
+                            "or cut short.")
+                 .arg(name));
+    bool imported = false;
+    try {
+        imported = graph->ImportState(*block, step);
+    } catch (const std::bad_alloc&) {
+        Fail(QStringLiteral("There is not enough memory to open \"%1\".").arg(name));
+    }
+    if (!imported)
+        Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.").arg(name));
     block.reset();   // before the plot's cells are made: the file's bytes are no longer needed
     // The plot takes the cells here, paced like the reading, rather than in the steps that
     // follow it without any events.
-    graph->PrepareCells(step);
+    try {
+        graph->PrepareCells(step);
+    } catch (const std::bad_alloc&) {
+        Fail(QStringLiteral("There is not enough memory to open \"%1\".").arg(name));
+    }
     pace.Finish();
 }
 

@@ -77,24 +77,37 @@ void TfrmMain::OpenDataSetCollection()
     if (!OpenDialog1.Execute(this))
         return;
 
-    QFile file(OpenDialog1.FileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file that gives no data set is named and said what is wrong with it; the sets shown
+    // before, the list and the temporary copy stay as they were.
+    const QString path = OpenDialog1.FileName;
+    const auto refuse = [&](const QString& what) {
+        platform::ShowMessage(QStringLiteral("The file \"%1\" %2").arg(QDir::toNativeSeparators(path), what));
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("cannot be opened: %1.").arg(file.errorString()));
         return;
+    }
     // A file larger than any logger memory is damaged: refused before it is read.
     const qint64 size = file.size();
-    if (size <= 0 || size > memimage::MaxImageSize)
+    if (size <= 0 || size > memimage::MaxImageSize) {
+        refuse(CollectionFileFault(size, drSuccess));
         return;
+    }
     ImageBytes.resize(size_t(size));
     const qint64 got = file.read(reinterpret_cast<char*>(ImageBytes.data()), size);
+    const QString readError = file.errorString();
     file.close();
     if (got != size) {
         ReleaseImageBytes();
+        refuse(QStringLiteral("cannot be read: %1.").arg(readError));
         return;
     }
     ImageSize = int32_t(size);
     DataSetCount = DirectoryCount(ImageBytes);
-    if (ParseMemoryImage() != drSuccess) {
+    if (const int result = ParseMemoryImage(); result != drSuccess) {
         ReleaseImageBytes();
+        refuse(CollectionFileFault(size, result));
         return;
     }
     KeepShownImage();

@@ -61,6 +61,14 @@ void PESGraph::SetPoints(int n)
     d->dataDirty = true;
 }
 
+void PESGraph::ClearCells()
+{
+    ChartState& s = d->s;
+    std::fill(s.x.begin(), s.x.end(), 0.0);
+    std::fill(s.y.begin(), s.y.end(), float(s.nullDataValueY));
+    d->dataDirty = true;
+}
+
 double PESGraph::XDataII(int subset, int point) const
 {
     const ChartState& s = d->s;

@@ -54,6 +54,8 @@ public:
     // subsets x points are ignored, missing ones keep their value. Returns the cells taken.
     size_t SetAllX(const double* cells, size_t count);
     size_t SetAllY(const float* cells, size_t count);
+    // Every point empty: X 0.0 and Y the null value, in every subset.
+    void ClearCells();
     // One subset's cells, contiguous, for statistics and searches.
     std::span<const double> XOf(int subset) const;
     std::span<const float> YOf(int subset) const;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <limits>
 
@@ -222,6 +223,22 @@ void PESGraph::Impl::Rebuild()
     fullReplotPending = true;
 }
 
+namespace {
+
+// Qt's containers do not report a failed allocation (the cells would be written to nowhere):
+// room that cannot be had fails here as an allocation does, before anything is written.
+QVector<QCPGraphData> CellVector(qsizetype n)
+{
+    QVector<QCPGraphData> cells;
+    cells.reserve(n);
+    if (cells.capacity() < n)
+        throw std::bad_alloc();
+    cells.resize(n);
+    return cells;
+}
+
+}  // namespace
+
 void PESGraph::Impl::RebuildData(const chart::Pace& pace)
 {
     if (rebuildingData)
@@ -262,7 +279,7 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
             continue;
         }
         // A vector of its own per subset: the graph shares it, so nothing is copied again.
-        QVector<QCPGraphData> cells(qsizetype(xs.size()));
+        QVector<QCPGraphData> cells = CellVector(qsizetype(xs.size()));
         QCPGraphData* out = cells.data();   // one detach check, not one per cell
         const bool dateTime = s.dateTimeMode == 1;
         bool sorted = true;

@@ -1,6 +1,8 @@
 // Message boxes over QMessageBox, with captions and buttons like the class library's.
 #include "platform/Dialogs.h"
 
+#include <new>
+
 #include "platform/ComPort.h"
 
 #include <QApplication>
@@ -134,6 +136,12 @@ void ShowExceptionText(const QString& text)
 
 void ShowException(const std::exception& e)
 {
+    // The library's own name for it ("std::bad_alloc") tells a user nothing.
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        ShowExceptionText(QStringLiteral("There is not enough memory to finish this command. "
+                                         "It was abandoned; what was there before is kept."));
+        return;
+    }
     ShowExceptionText(QString::fromUtf8(e.what()));
 }
 

@@ -1,8 +1,11 @@
 #include "platform/Shell.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
 
 namespace platform {
 
@@ -33,6 +36,37 @@ bool ShellExecuteOpenAndWait(const QString& file, const std::function<void()>& s
     if (process.state() != QProcess::NotRunning)
         process.waitForFinished(-1);
     return true;
+}
+
+void OpenDocument(const QString& file, const std::function<void(const QString& reason)>& failed)
+{
+    // Qt's own opener starts xdg-open and forgets it: a desktop with xdg-open but no program
+    // for the page would show nothing and say nothing. Its exit code says whether it found one.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        // A stop from outside (the program ending while it runs) is no answer about the page.
+        if (status != QProcess::NormalExit)
+            return;
+        if (code == 3)
+            failed(QStringLiteral("no program to show it was found"));
+        else if (code != 0)
+            failed(QStringLiteral("the program that opens it reported error %1").arg(code));
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, file, failed](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        process->deleteLater();
+        // Without xdg-open, whatever opener Qt knows of is the last resort.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath())))
+            failed(QStringLiteral("no program to show it was found"));
+    });
+    process->start();
 }
 
 }  // namespace platform

@@ -14,4 +14,9 @@ namespace platform {
 // its own forms from reacting. The wait has no time limit.
 bool ShellExecuteOpenAndWait(const QString& file, const std::function<void()>& started = {});
 
+// Shows a document with the desktop's program for its kind (xdg-open), without waiting for
+// it. When no program takes it (none installed, none for the kind), failed is called later,
+// from the event loop, with the reason in words.
+void OpenDocument(const QString& file, const std::function<void(const QString& reason)>& failed);
+
 }  // namespace platform

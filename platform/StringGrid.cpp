@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <algorithm>
+#include <memory>
+#include <new>
 
 class TStringGrid::Model : public QAbstractTableModel {
 public:
@@ -85,6 +87,15 @@ void TStringGrid::SetRowCount(int n)
     n = std::max(1, n);   // the header row alone is a valid grid
     if (n == m_rows)
         return;
+    // The view keeps a record of every row, and Qt does not survive running out of memory
+    // for them: whether they fit is asked first, and a list that would not fails here as an
+    // allocation fails, with the grid as it was.
+    if (n > m_rows) {
+        constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
+        const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
+        if (!room)
+            throw std::bad_alloc();
+    }
     m_model->Reset([&] {
         if (StoredRows() > size_t(n)) {
             m_cells.resize(size_t(n) * size_t(m_cols));

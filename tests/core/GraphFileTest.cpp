@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 
+#include "core/ChartState.h"
 #include "core/GraphFile.h"
 
 namespace {
@@ -22,7 +25,55 @@ std::optional<QByteArray> Read(const QByteArray& file)
     return graphfile::ReadStateBlock(in);
 }
 
+// A file as long as its length field says (a sparse file costs nothing on the disk) whose
+// block bytes cannot be read: counts what is asked for them.
+class LongFile : public QIODevice {
+public:
+    explicit LongFile(uint32_t n) : m_n(n) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return 4 + qint64(m_n); }
+    qint64 blockReads = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (pos() < 4) {
+            const qint64 n = std::min<qint64>(max, 4 - pos());
+            for (qint64 i = 0; i < n; ++i)
+                data[i] = char((m_n >> (8 * (pos() + i))) & 0xFF);
+            return n;
+        }
+        ++blockReads;
+        return -1;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    uint32_t m_n;
+};
+
 }  // namespace
+
+TEST(GraphFile, ALengthBeyondTheLargestChartIsRefusedBeforeTheBlockIsRead)
+{
+    struct Case {
+        uint32_t length;
+        graphfile::ReadError error;
+    } cases[] = {
+        {0xFFFFFFFFu, graphfile::ReadError::TooLarge},
+        {uint32_t(chart::kMaxStateBlockBytes + 1), graphfile::ReadError::TooLarge},
+        // Within the limit: read, and cut short where the file's bytes end.
+        {uint32_t(chart::kMaxStateBlockBytes), graphfile::ReadError::Short},
+    };
+    for (const Case& c : cases) {
+        LongFile file(c.length);
+        graphfile::ReadError error = graphfile::ReadError::None;
+        EXPECT_FALSE(graphfile::ReadStateBlock(file, {}, &error)) << c.length;
+        EXPECT_EQ(error, c.error) << c.length;
+        if (c.error == graphfile::ReadError::TooLarge) {
+            EXPECT_EQ(file.blockReads, 0) << c.length;
+        }
+    }
+}
 
 TEST(GraphFile, TheLengthNamesTheBlockAndAShortFileIsAReadError)
 {

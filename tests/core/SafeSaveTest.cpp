@@ -159,9 +159,45 @@ TEST_F(SafeSaveTest, ALinkIsFollowedForChosenNamesAndReplacedForFixedOnes)
     EXPECT_TRUE(QFileInfo(dangling).isSymLink());
 }
 
-TEST(SafeSaveText, NamesTheFileAndTheReason)
+TEST_F(SafeSaveTest, TheFailureNamesTheFileAndTheReasonAndMentionsAnEarlierFileOnlyWhenThereIsOne)
 {
-    EXPECT_EQ(FailureText("/data/x.txt", "No space left on device"),
-              QStringLiteral("Could not save \"/data/x.txt\": No space left on device. "
-                             "An earlier file of that name is left as it was."));
+    const QString kept = Path("x.txt");
+    Put(kept, "old");
+    EXPECT_EQ(FailureText(kept, "No space left on device"),
+              QStringLiteral("Could not save \"%1\": No space left on device. "
+                             "An earlier file of that name is left as it was.")
+                  .arg(kept));
+    EXPECT_EQ(FailureText(Path("new.txt"), "No space left on device"),
+              QStringLiteral("Could not save \"%1\": No space left on device.").arg(Path("new.txt")));
+}
+
+TEST_F(SafeSaveTest, ASaveRemovesTheTemporaryFilesThatKilledSavesOfTheSameNameLeft)
+{
+    const QString path = Path("data.txt");
+    Put(path, "old");
+    // A save of that name that is still running keeps its temporary file.
+    SafeSaveFile running(path);
+    ASSERT_TRUE(running.Open());
+    ASSERT_EQ(Strays({"data.txt"}).size(), 1);
+    const QString runningTemporary = Strays({"data.txt"})[0];
+
+    // Left by saves that were killed mid-write, and files that only look alike.
+    Put(Path(".data.txt.Ab3xYz"), "half");
+    Put(Path(".data.txt.000000"), "half");
+    Put(Path(".data.txt.short"), "not ours");
+    Put(Path(".other.txt.Ab3xYz"), "another file's");
+    Put(Path("data.txt.Ab3xYz"), "not hidden");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".data.txt.Folder"));
+    ASSERT_TRUE(QFile::link(Path("data.txt"), Path(".data.txt.Linked")));
+    const QStringList others = {"data.txt", ".data.txt.short", ".other.txt.Ab3xYz", "data.txt.Ab3xYz",
+                                ".data.txt.Folder", ".data.txt.Linked"};
+
+    QString error;
+    ASSERT_TRUE(WriteFile(path, "new", &error)) << error.toStdString();
+    EXPECT_EQ(Read(path), "new");
+    EXPECT_EQ(Strays(others), QStringList{runningTemporary});
+    running.Device().write("newer");
+    ASSERT_TRUE(running.Commit());
+    EXPECT_EQ(Read(path), "newer");
+    EXPECT_EQ(Strays(others), QStringList());
 }

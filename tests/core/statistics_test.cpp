@@ -83,6 +83,38 @@ TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
     EXPECT_FALSE(stats::ComputeCursorStatistics({}, {}, 0, 0).valid);
 }
 
+TEST(EmptyPoints, NoTimeAndTheNullValueTakeNoPartWhileReadingsOutOfRangeDo)
+{
+    // Two points of a file, then the chart's padding: no time, the null value.
+    const std::vector<double> x = {46000.0, 46000.5, 0.0, 0.0};
+    const std::vector<float> y = {20.0f, 9999.0f, 9999.0f, 9999.0f};
+    const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(x, y);
+    EXPECT_EQ(st.max, 9999.0f);  // an out-of-range reading with a time still makes it "OL"
+    EXPECT_EQ(st.maxX, x[1]);
+    EXPECT_EQ(st.min, 20.0f);
+    EXPECT_EQ(st.count, 1);
+
+    const std::vector<float> values = {20.0f, 30.0f, 9999.0f, 9999.0f};
+    const stats::SubsetStatistics plain = stats::ComputeSubsetStatistics(x, values);
+    EXPECT_EQ(plain.max, 30.0f);
+    EXPECT_EQ(plain.min, 20.0f);
+    const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, values, 0, 3);
+    EXPECT_EQ(ab.count, 2);
+    EXPECT_EQ(ab.max, 30.0f);
+    EXPECT_DOUBLE_EQ(ab.average, 25.0);
+    const stats::CursorStatistics padding = stats::ComputeCursorStatistics(x, values, 2, 3);
+    EXPECT_TRUE(padding.valid);
+    EXPECT_EQ(padding.count, 0);
+    EXPECT_EQ(padding.valueA, 9999.0f);  // the point itself is still listed
+
+    // A value without a time, or a time with the null value, is a point of the file.
+    EXPECT_FALSE(stats::IsEmptyPoint(0.0, 5.0f));
+    EXPECT_FALSE(stats::IsEmptyPoint(46000.0, 9999.0f));
+    EXPECT_EQ(stats::FilledPoints(x, values), 2);
+    EXPECT_EQ(stats::FilledPoints(x, y), 2);
+    EXPECT_EQ(stats::FilledPoints({}, {}), 0);
+}
+
 TEST(SamplingRate, SecondsAndText)
 {
     const double day = 86400.0;

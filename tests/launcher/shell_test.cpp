@@ -2,7 +2,13 @@
 #include "launcher_test_util.h"
 #include "platform/Shell.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +43,49 @@ TEST(ShellExecuteOpenAndWait, StartsOnlyExecutableFilesByTheirPath)
     }
     const QStringList expected = {"fails.exe start", "ends-at-once.exe start", "ends-at-once.exe end"};
     EXPECT_EQ(folder.Log(), expected);
+}
+
+TEST(OpenDocument, SaysSoWhenNoProgramShowsTheDocument)
+{
+    // A stand-in for the desktop's opener, found on the search path as the real one is.
+    InstallerFolder folder;
+    const QString page = folder.Path() + QStringLiteral("page.htm");
+    QFile(page).open(QIODevice::WriteOnly);
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder.Path()) + ":" + oldPath);
+    struct Case {
+        const char* script;  // the opener's body; none: there is no opener
+        std::optional<QString> reason;
+    } cases[] = {
+        {"echo \"$1\" > \"$(dirname \"$0\")/opened\"; exit 0", std::nullopt},
+        {"exit 3", QStringLiteral("no program to show it was found")},  // xdg-open: no tool found
+        {"exit 4", QStringLiteral("the program that opens it reported error 4")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        QFile opener(folder.Path() + QStringLiteral("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(folder.Path() + QStringLiteral("opened"));
+
+        std::optional<QString> reason;
+        platform::OpenDocument(page, [&](const QString& r) { reason = r; });
+        // The opener ends on its own; the answer comes through the event loop.
+        const QDeadlineTimer deadline(5000);
+        while (!reason && !deadline.hasExpired() && QFileInfo(folder.Path() + "opened").size() == 0)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(reason, c.reason);
+        if (!c.reason) {
+            QFile opened(folder.Path() + QStringLiteral("opened"));
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_EQ(opened.readAll().trimmed(), QUrl::fromLocalFile(page).toString().toUtf8());
+        }
+    }
+    qputenv("PATH", oldPath);
 }
 
 }  // namespace

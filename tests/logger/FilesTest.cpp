@@ -94,13 +94,14 @@ TEST_F(FilesFixture, ACollectionFileOpensAndIsSavedAgainByteForByte)
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 }
 
-TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayNothing)
+TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayWhatIsWrongWithThem)
 {
     TfrmMain& main = MakeMain();
     const QByteArray good = Image({{4, 10}});
     ChooseFile(WriteFile("good.718", good));
     main.OpenDataSetCollection();
     ASSERT_EQ(SetPointCounts, std::vector<int>{4});
+    const float shownValue = LoggerGraph->PESGraph1->YData(0, 3);
 
     QByteArray noSets = Image({{4, 10}});
     noSets[16 + 12] = noSets[16 + 13] = noSets[16 + 14] = noSets[16 + 15] = 0;
@@ -109,36 +110,47 @@ TEST_F(FilesFixture, RejectedCollectionFilesChangeNothingAndSayNothing)
     // A piece of a directory whose first entry ends inside the piece.
     QByteArray piece(32, '\0');
     piece[16 + 12] = 32;
+    const QString named = QStringLiteral("The file \"%1\" ").arg(QDir::toNativeSeparators(DataDir() + "bad.718"));
     struct Case {
         const char* what;
         QByteArray bytes;
+        QString message;
         qint64 size = -1;  // grown (sparse) to this size
     } cases[] = {
-        {"empty", QByteArray()},
-        {"short", QByteArray(200, '\x01')},
-        {"32 bytes whose entry ends inside them", piece},
-        {"no data set", noSets},
-        {"a set beyond the end", beyond},
-        {"larger than any logger memory", Image({{4, 10}}), memimage::MaxImageSize + 1},
+        {"empty", QByteArray(), "is empty."},
+        {"short", QByteArray(200, '\x01'), "is too short: it ends before the list of its data sets."},
+        {"32 bytes whose entry ends inside them", piece, "is too short: it ends before the list of its data sets."},
+        {"no data set", noSets, "holds no data set."},
+        {"a set beyond the end", beyond, "is damaged or cut short: a data set ends beyond the end of the file."},
+        {"larger than any logger memory", Image({{4, 10}}),
+         "is too large: 16777217 bytes, more than any logger memory holds (16777216 bytes).",
+         memimage::MaxImageSize + 1},
     };
     for (const Case& c : cases) {
         const QString path = WriteFile("bad.718", c.bytes);
         if (c.size >= 0) {
             ASSERT_TRUE(QFile::resize(path, c.size));
         }
+        platform::DialogSeam::Clear();
         ChooseFile(path);
         main.OpenDataSetCollection();
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{named + c.message}) << c.what;
         EXPECT_EQ(ReadFile(TempImageFile()), good) << c.what;
         EXPECT_EQ(SetPointCounts, std::vector<int>{4}) << c.what;
         EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 2) << c.what;
+        EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 4) << c.what;
+        EXPECT_EQ(LoggerGraph->PESGraph1->YData(0, 3), shownValue) << c.what;
         EXPECT_TRUE(ImageBytes.empty()) << c.what;
         EXPECT_EQ(ImageBytes.capacity(), 0u) << c.what;
     }
     QFile::remove(DataDir() + "bad.718");
+    platform::DialogSeam::Clear();
     ChooseFile(DataDir() + "missing.718");
     main.OpenDataSetCollection();
     EXPECT_EQ(ReadFile(TempImageFile()), good);
-    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("The file \"%1\" cannot be opened: No such file or directory.")
+                              .arg(QDir::toNativeSeparators(DataDir() + "missing.718"))});
 }
 
 TEST_F(FilesFixture, SavingAllSetsWithNothingShownOrNoRoomKeepsTheDownloadUnsavedAndSaysSo)

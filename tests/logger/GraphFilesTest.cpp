@@ -2,6 +2,7 @@
 // of their own, Save of the active window, and the question before an unsaved download's
 // window closes.
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMdiArea>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <QTimer>
 
+#include "AddressSpaceLimit.h"
 #include "FilesFixture.h"
 #include "UGraph.h"
 #include "platform/StringGrid.h"
@@ -129,25 +131,106 @@ TEST_F(GraphFilesFixture, TheDialogsOfSingleFilesOfferCsvOnlyWithoutADecimalComm
     EXPECT_EQ(frmGraph, nullptr);  // a cancelled open makes no window
 }
 
-TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingAndOpensAnEmptyWindow)
+TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingSaysWhichItTakesAndOpensAnEmptyWindow)
 {
     TfrmMain& main = MakeMain();
     auto chart = MakeChart(3);
     ChooseFile(DataDir() + "set.dat");
-    main.SaveSingleDataSet(chart.get());
+    EXPECT_EQ(main.SaveSingleDataSet(chart.get()), TfrmMain::SaveOutcome::Failed);
     EXPECT_FALSE(QFile::exists(DataDir() + "set.dat"));
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("Nothing was saved: \"%1\" has no extension this save knows. Name the file "
+                                         "with .ghf (graph file), .txt (tab-separated text) or .csv (comma-separated "
+                                         "text).")
+                              .arg(QDir::toNativeSeparators(DataDir() + "set.dat"))});
+    platform::DialogSeam::Clear();
     TfrmGraph* window = Open(main, WriteFile("set.dat", "01/04/2026 08:00:00\t1.0\t2.0\r\n"));
     ASSERT_NE(window, nullptr);
     EXPECT_NE(window->PESGraph1->YData(0, 0), 1.0f);
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
 
-    // A damaged graph file: the error reaches the command's handler, the window stays.
-    frmGraph = nullptr;
-    ChooseFile(WriteFile("short.GHF", QByteArray("\x10\0\0\0abc", 7)));
-    EXPECT_THROW(main.OpenSingleDataFile(), std::exception);
-    ASSERT_NE(frmGraph, nullptr);
-    EXPECT_EQ(frmGraph->windowTitle(), DataDir() + "short.GHF");
+TEST_F(GraphFilesFixture, AGraphFileThatGivesNoChartIsNamedAndLeavesNoWindow)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(5);
+    ChooseFile(DataDir() + "good.ghf");
+    main.SaveSingleDataSet(chart.get());
+    TfrmGraph* shown = Open(main, DataDir() + "good.ghf");
+    ASSERT_NE(shown, nullptr);
+    const chart::ChartState shownState = shown->PESGraph1->State();
+    const QByteArray good = ReadFile(DataDir() + "good.ghf");
+    QByteArray damaged = good;
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString says;  // after the quoted name
+        qint64 size = -1;  // grown (sparse) to this size
+    } cases[] = {
+        {"empty.ghf", QByteArray(), " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"short.GHF", QByteArray("\x10\0\0\0abc", 7),
+         " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"cut.ghf", good.left(good.size() - 1),
+         " is too short: it ends before the chart it holds. The file is damaged or cut short."},
+        {"damaged.ghf", damaged, " is not a graph file of this program or it is damaged."},
+        {"random.ghf", QByteArray("\x08\0\0\0" "12345678", 12), " is not a graph file of this program or it is damaged."},
+        // Four gigabytes named, none of them on the disk: refused before anything is read.
+        {"huge.ghf", QByteArray("\xf0\xff\xff\xff", 4),
+         " is too large: its length field names more than any chart holds. The file is damaged.",
+         qint64(0xFFFFFFF0u) + 4},
+    };
+    for (const Case& c : cases) {
+        const QString path = WriteFile(c.name, c.bytes);
+        if (c.size >= 0) {
+            ASSERT_TRUE(QFile::resize(path, c.size)) << c.name;
+        }
+        platform::DialogSeam::Clear();
+        const int windows = int(main.MdiArea->subWindowList().size());
+        ChooseFile(path);
+        EXPECT_NO_THROW(main.OpenSingleDataFile()) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{QLatin1Char('"') + QDir::toNativeSeparators(path) +
+                                                             QLatin1Char('"') + c.says})
+            << c.name;
+        EXPECT_EQ(int(main.MdiArea->subWindowList().size()), windows) << c.name;
+        EXPECT_EQ(frmGraph, shown) << c.name;
+        EXPECT_EQ(shown->PESGraph1->State(), shownState) << c.name;
+        EXPECT_FALSE(main.FileOperationRunning()) << c.name;
+        QFile::remove(path);
+    }
+}
+
+TEST_F(GraphFilesFixture, AGraphFileLargerThanTheMemoryAtHandIsRefusedInWordsAndLeavesNoWindow)
+{
+    if (!AddressSpaceLimit::Usable)
+        GTEST_SKIP() << "the sanitizers' allocators end the process on a failed allocation";
+    TfrmMain& main = MakeMain();
+    const int points = 2 * 1024 * 1024;
+    auto chart = MakeChart(points);
+    ChooseFile(DataDir() + "large.ghf");
+    main.SaveSingleDataSet(chart.get());
+    chart.reset();
+    ASSERT_GT(QFileInfo(DataDir() + "large.ghf").size(), 12LL * points);
+    platform::DialogSeam::Clear();
+    {
+        AddressSpaceLimit small(16 << 20);
+        ChooseFile(DataDir() + "large.ghf");
+        EXPECT_NO_THROW(main.OpenSingleDataFile());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("There is not enough memory to open \"%1\".")
+                              .arg(QDir::toNativeSeparators(DataDir() + "large.ghf"))});
+    EXPECT_TRUE(main.MdiArea->subWindowList().isEmpty());
+    EXPECT_EQ(frmGraph, nullptr);
     EXPECT_FALSE(main.FileOperationRunning());
+
+    // With the memory back, the same file opens.
+    TfrmGraph* window = Open(main, DataDir() + "large.ghf");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PESGraph1->Points(), points);
 }
 
 TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
@@ -174,6 +257,55 @@ TEST_F(GraphFilesFixture, TheChartIsSizedForEveryLineThatStoresAPoint)
         const int last = c.file.count("\t") / 2 - 1;
         EXPECT_FLOAT_EQ(chart.YData(0, last), c.lastValue) << c.what;
         EXPECT_NEAR(chart.XDataII(1, last), conv::EncodeDateTime(2026, 4, 1, 8, last, 0), 1e-9) << c.what;
+    }
+}
+
+TEST_F(GraphFilesFixture, AWindowFromAFileShowsAndCountsOnlyTheFilesValuesWhateverTheTemplateHeld)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    // The style template, saved while another recording was on screen: a whole chart, cells
+    // and all (values up to 59.0 there).
+    auto other = MakeChart(9);
+    for (int i = 0; i < 9; ++i)
+        other->SetYData(0, i, 51.0f + float(i));
+    QDir().mkpath(TfrmMain::TemplateGraphFolder());
+    main.SaveGraphFile(other.get(), TfrmMain::TemplateGraphFile());
+
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    const QByteArray file = textfile::FormatLine(t0, 20.0f, 10.0f, '\t') +
+                            textfile::FormatLine(t0 + 1.0 / 1440.0, 30.0f, 12.0f, '\t');
+    TfrmGraph* window = Open(main, WriteFile("two.txt", file));
+    ASSERT_NE(window, nullptr);
+    const PESGraph& chart = *window->PESGraph1;
+    ASSERT_EQ(chart.Points(), 4);
+    // The padding holds no value: no time, the null value, in both subsets.
+    for (int i = 2; i < 4; ++i)
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_EQ(chart.XDataII(s, i), 0.0) << s << " " << i;
+            EXPECT_EQ(chart.YData(s, i), 9999.0f) << s << " " << i;
+        }
+    EXPECT_TRUE(window->txtT1Max->text().startsWith(ValueText(30.0) + "@")) << window->txtT1Max->text().toStdString();
+    EXPECT_TRUE(window->txtT1Min->text().startsWith(ValueText(20.0) + "@")) << window->txtT1Min->text().toStdString();
+    EXPECT_EQ(window->txtT1Avg->text(), AverageText(25.0));
+    EXPECT_EQ(window->txtSamplingRate->currentText(), QStringLiteral("01:00"));
+    // The cursor lines stand at points 1 and 2 of 4: between them the file's values only.
+    EXPECT_EQ(window->CursorAIndex, 1);
+    EXPECT_EQ(window->CursorBIndex, 2);
+    EXPECT_EQ(window->txtMaxAB->text(), ValueText(30.0));
+    EXPECT_EQ(window->txtMinAB->text(), ValueText(30.0));
+    EXPECT_EQ(window->txtAvgAB->text(), ValueText(30.0));
+    // A padding point is listed as any null point is.
+    EXPECT_EQ(window->Grid3->Cells(3, 4), QStringLiteral("OL"));
+    EXPECT_EQ(window->Grid3->Cells(4, 4), ValueText(9999.0));
+
+    // Nor does the "DataLogger" window, set up from the same template, keep its cells.
+    main.CreateLoggerGraphWindow();
+    ASSERT_NE(LoggerGraph, nullptr);
+    const PESGraph& logger = *LoggerGraph->PESGraph1;
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(logger.YData(0, i), 9999.0f) << i;
+        EXPECT_EQ(logger.XDataII(0, i), 0.0) << i;
     }
 }
 
@@ -365,8 +497,11 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
         frame->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(platform::DialogSeam::Shown().value(0), QStringLiteral("Save DataLogger Data ?")) << c.what;
-        EXPECT_EQ(platform::DialogSeam::Shown().size(), c.unwritable ? 2 : 1) << c.what;
-        if (c.unwritable) {
+        // A file that is not written is said, naming it: one that cannot be written, and one
+        // of a kind this save does not write.
+        const bool told = c.unwritable || (c.file && QString::fromLatin1(c.file).endsWith(QLatin1String(".dat")));
+        EXPECT_EQ(platform::DialogSeam::Shown().size(), told ? 2 : 1) << c.what;
+        if (told) {
             EXPECT_TRUE(platform::DialogSeam::Shown().value(1).contains(QDir::toNativeSeparators(DataDir() + c.file)))
                 << c.what;
         }

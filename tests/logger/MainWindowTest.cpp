@@ -270,14 +270,38 @@ TEST_F(MainWindowTest, SplashClosesItselfAndClearsItsPointer)
     EXPECT_TRUE(splash.isNull());
 }
 
-TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgram)
+TEST_F(MainWindowTest, HelpOpensThePageBesideTheProgramOrSaysWhyItCannot)
 {
     TfrmMain& w = MakeMain();
+    const QString page = ProgramFolder() + "MX718HELP.htm";
     QStringList opened;
-    TfrmMain::OpenDocumentForTests = [&](const QString& path) { opened << path; };
+    bool taken = true;
+    TfrmMain::OpenDocumentForTests = [&](const QString& path) {
+        opened << path;
+        return taken;
+    };
+    // No page beside the program: said, naming where it was looked for.
+    w.Contents1->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("The help page \"%1\" could not be shown: the file is missing.").arg(page)});
+
+    platform::DialogSeam::Clear();
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html></html>");
+    f.close();
     w.Contents1->trigger();
     w.btnHelp->click();
-    EXPECT_EQ(opened, (QStringList{ProgramFolder() + "MX718HELP.htm", ProgramFolder() + "MX718HELP.htm"}));
+    EXPECT_EQ(opened, (QStringList{page, page}));
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+
+    // A desktop with no program to show it.
+    taken = false;
+    w.btnHelp->click();
+    EXPECT_EQ(platform::DialogSeam::Shown(),
+              QStringList{QStringLiteral("The help page \"%1\" could not be shown: no program to show it was found.")
+                              .arg(page)});
 }
 
 TEST_F(MainWindowTest, WindowMenuListsTheChildWindows)

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 #include "FileSizeLimit.h"
 #include "FilesFixture.h"
@@ -181,6 +183,41 @@ TEST_F(SaveFailuresTest, ATextFileInAFolderThatCannotHoldItIsReported)
     ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
     EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[0], path));
     EXPECT_EQ(frmScope, nullptr);
+}
+
+TEST_F(SaveFailuresTest, AFileSizeLimitFailsTheSaveInWordsAndTheProgramRunsOn)
+{
+    // As a shell with "ulimit -f" starts it: the signal in its default action, which ends
+    // the process. The program's main window sets its own.
+    std::signal(SIGXFSZ, SIG_DFL);
+    TfrmMain& main = MakeMain();
+    struct sigaction now {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &now), 0);
+    ASSERT_EQ(now.sa_handler, SIG_IGN) << "a write beyond the limit would end the program";
+
+    TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
+    auto chart = MakeChart(3000);
+    const QString old = WriteFile("old.ghf", "the old file, whole");
+    const QString fresh = DataDir() + QStringLiteral("fresh.txt");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    setrlimit(RLIMIT_FSIZE, &small);
+    for (const QString& path : {old, fresh}) {
+        ChooseFile(path);
+        platform::CallGuarded([&] { main.SaveSingleDataSet(chart.get()); });
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+
+    // The earlier file is mentioned where there was one.
+    const QStringList shown = platform::DialogSeam::Shown();
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[0].toStdString(), QStringLiteral("Could not save \"%1\": File too large. An earlier file of that name is left as it was.")
+                            .arg(Native(old)).toStdString());
+    EXPECT_EQ(shown[1].toStdString(), QStringLiteral("Could not save \"%1\": File too large.").arg(Native(fresh)).toStdString());
+    EXPECT_EQ(ReadFile(old), "the old file, whole");
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 // ---- the settings file and the display's tag list ----
