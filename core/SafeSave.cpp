@@ -76,6 +76,7 @@ bool SafeSaveFile::Open()
     if (m_fd < 0)
         return Fail(ErrnoText(errno));
     m_temporary = QFile::decodeName(pattern);
+    m_replaces = exists && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
     const mode_t mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
     if (::fchmod(m_fd, mode) != 0)
         return Fail(ErrnoText(errno));
