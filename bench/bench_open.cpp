@@ -283,7 +283,7 @@ void BM_OpenTimeOnlyTextFile200MB(benchmark::State& state)
         QByteArray block;
         for (int i = 0; i < 4096; ++i) {
             const QByteArray line = textfile::FormatLine(start + i * (10.0 / 86400), 40.0, 20.0, '\t');
-            block += line.left(line.lastIndexOf('\t')) + "\r\n";  // the time and one value
+            block += line.left(line.indexOf('\t') + 1) + "\r\n";  // the time and its separator
         }
         while (f.size() < 200LL * 1000 * 1000)
             f.write(block);
