@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -161,7 +162,8 @@ private:
     };
     char separator_;
     std::vector<Kept> kept_;
-    double trailingTime_ = 0.0;  // NaN or the time time-only lines after the last point gave
+    // The time that lines with one separator after the last point gave the next index; NaN: none.
+    double trailingTime_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 // ---- pacing of event processing in the long loops ----

@@ -551,11 +551,12 @@ QString NoDataText(const QString& path, const Extent& extent)
 
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)
 {
-    return QStringLiteral("Reading %1 ended at its line %2, which is longer than %3 characters: %4 points were read.")
+    return QStringLiteral("Reading %1 ended at its line %2, which is longer than %3 characters: %4 %5 read.")
         .arg(Quoted(path))
         .arg(endedAtLine)
         .arg(MaxLineLength)
-        .arg(pointsRead);
+        .arg(pointsRead)
+        .arg(pointsRead == 1 ? QStringLiteral("point was") : QStringLiteral("points were"));
 }
 
 }  // namespace textfile
