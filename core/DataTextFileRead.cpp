@@ -292,7 +292,7 @@ public:
         int separators = 0;
         for (int f = 0;; ++f) {
             size_t next = std::string_view::npos;
-            if (!Quoted(line, pos, separator, scratch_[f], next)) {
+            if (pos >= n || line[pos] != '"' || !Quoted(line, pos, separator, scratch_[f], next)) {
                 next = Find(line, separator, pos);
                 fields[f] = line.substr(pos, (next == std::string_view::npos ? n : next) - pos);
             } else {
