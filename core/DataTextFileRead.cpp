@@ -541,12 +541,12 @@ QString Quoted(const QString& path) { return QLatin1Char('"') + QDir::toNativeSe
 QString NoDataText(const QString& path, const Extent& extent)
 {
     if (extent.endedAtLine > 0)
-        return QStringLiteral("Cannot open %1: it holds no data line before its line %2, which is longer than %3 "
-                              "characters.")
+        return QStringLiteral("Cannot open %1: it holds no data line that can be read before its line %2, which is "
+                              "longer than %3 characters.")
             .arg(Quoted(path))
             .arg(extent.endedAtLine)
             .arg(MaxLineLength);
-    return QStringLiteral("Cannot open %1: it holds no data lines.").arg(Quoted(path));
+    return QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(Quoted(path));
 }
 
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)
