@@ -228,8 +228,9 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
 }
 BENCHMARK(BM_OpenTextFileVsMinimalWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The hostile case: 30 million lines of two tabs and nothing else, each a point with no time
-// and null values. The peak of memory while opening, next to what the chart keeps.
+// The hostile case: 30 million lines of two tabs and a digit, each a point with no time
+// and one value. The peak of memory while opening, next to what the chart keeps. (Lines of
+// two tabs alone hold nothing, and such a file is not opened.)
 void BM_OpenSparseTextFile30M(benchmark::State& state)
 {
     constexpr int n = 30 * kLines;
@@ -239,7 +240,7 @@ void BM_OpenSparseTextFile30M(benchmark::State& state)
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        const QByteArray block = QByteArray("\t\t\r\n").repeated(1 << 16);
+        const QByteArray block = QByteArray("\t1\t\r\n").repeated(1 << 16);
         for (int written = 0; written < n; written += 1 << 16)
             f.write(block);
     }
@@ -266,6 +267,46 @@ void BM_OpenSparseTextFile30M(benchmark::State& state)
     state.counters["peak_per_kept"] = Median(peak) / Median(kept);
 }
 BENCHMARK(BM_OpenSparseTextFile30M)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A file of 200 MB whose lines hold a time alone: no line stores a point. The peak of
+// memory while it is read, and the longest stretch without events. Run it alone under
+// /usr/bin/time -v for the peak seen from outside.
+void BM_OpenTimeOnlyTextFile200MB(benchmark::State& state)
+{
+    Sandbox box;
+    Sandbox::Close(box.Open(box.WriteText(QStringLiteral("small.txt"), 10)));
+    const QString path = box.Path(QStringLiteral("times.txt"));
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        const TDateTime start = conv::EncodeDateTime(2026, 1, 1, 0, 0, 0);
+        QByteArray block;
+        for (int i = 0; i < 4096; ++i) {
+            const QByteArray line = textfile::FormatLine(start + i * (10.0 / 86400), 40.0, 20.0, '\t');
+            block += line.left(line.indexOf('\t') + 1) + "\r\n";  // the time and its separator
+        }
+        while (f.size() < 200LL * 1000 * 1000)
+            f.write(block);
+    }
+    std::vector<double> ms, peak, gaps;
+    for (auto _ : state) {
+        Settle();
+        const std::int64_t before = Resident();
+        ResetPeak();
+        GapWatch watch;
+        const auto t0 = Clock::now();
+        TfrmGraph* window = box.Open(path);
+        ms.push_back(Ms(Clock::now() - t0));
+        gaps.push_back(watch.Stop());
+        peak.push_back(MiB(PeakResident() - before));
+        Sandbox::Close(window);
+    }
+    state.counters["file_MiB"] = MiB(QFileInfo(path).size());
+    state.counters["open_ms"] = Median(ms);
+    state.counters["peak_MiB"] = Median(peak);
+    state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+}
+BENCHMARK(BM_OpenTimeOnlyTextFile200MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A graph file of n points: its size, and the memory its opening takes at its peak and
 // keeps, next to the cells it yields (12 bytes a point and subset).

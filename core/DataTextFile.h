@@ -7,6 +7,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
     bool Next(QByteArray& line);
     // The same without a copy: the view holds until the next call.
     bool Next(std::string_view& line);
+    // The lines handed out so far.
+    int LinesRead() const { return lines_; }
+    // The number (from 1) of the line that was too long and ended the reading; 0 while none did.
+    int EndedAtLine() const { return stopped_ ? lines_ : 0; }
 
 private:
     bool Fill();
@@ -77,6 +82,7 @@ private:
     QIODevice& in_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
+    int lines_ = 0;
     bool eof_ = false;
     bool stopped_ = false;
 };
@@ -103,45 +109,61 @@ ParsedLine ParseLine(const QByteArray& line, char separator);
 
 // What sizes the chart before the values are stored: the number of lines that will
 // store a point, and the first two times among them that read (0 when none reads; the
-// first again when only one reads).
+// first again when only one reads). Also what the reading met on the way.
 struct Extent {
     int points = 0;
     TDateTime firstTime = 0.0;
     TDateTime secondTime = 0.0;
+    // Whether a point holds something: a time that reads or a value that is not the null
+    // value. A file without such a point gives a chart of nothing and is not opened.
+    bool holdsData = false;
+    // The number (from 1) of a line too long to read, which ended the reading; 0 when none.
+    int endedAtLine = 0;
 };
 
-// keepGoing is called after each counted point with the count so far; false stops the counting.
+// keepGoing is called after every line read with the points counted so far, so that a file
+// of lines that store nothing still lets its window answer; false stops the counting.
 Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing = {});
 
+// The time of a point is set once, after all the lines that give it a time were read: time-only
+// lines before a full one set the time of the point it fills, the last time that reads wins.
 struct ReadSink {
     std::function<void(int point, TDateTime time)> setTime;
     std::function<void(int point, float first, float second)> setValues;
-    // Called after each stored point with the count so far; false stops the reading.
+    // Called after every line read with the points stored so far; false stops the reading.
     std::function<bool(int stored)> keepGoing;
 };
 
 // Stores every line with values at the next point index. Returns the points stored.
 int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
 
+// The messages of an opening that gave nothing or ended at a line too long to read; each
+// names the file.
+QString NoDataText(const QString& path, const Extent& extent);
+QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead);
+
 // Both passes of an opening over one reading of the file: Count takes every line apart
-// as CountPoints counts and keeps what it read (16 bytes a line), Read hands that on as
-// ReadPoints would store it and lets it go. The chart is still sized once, before any value
-// is stored, and the file is walked once instead of twice.
+// as CountPoints counts and keeps what it read (16 bytes a stored point, nothing for a line
+// that stores none), Read hands that on as ReadPoints would store it and lets it go. The
+// chart is still sized once, before any value is stored, and the file is walked once
+// instead of twice.
 class PointReader {
 public:
     explicit PointReader(char separator) : separator_(separator) {}
     Extent Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing = {});
     int Read(const ReadSink& sink);
+    // Points kept between Count and Read.
+    size_t KeptPoints() const { return kept_.size(); }
 
 private:
     struct Kept {
-        double time;
+        double time;  // NaN: no line gave this point a time
         float first, second;
     };
-    enum : std::uint8_t { kHasTime = 1, kValues = 2 };
     char separator_;
     std::vector<Kept> kept_;
-    std::vector<std::uint8_t> kinds_;
+    // The time that lines with one separator after the last point gave the next index; NaN: none.
+    double trailingTime_ = std::numeric_limits<double>::quiet_NaN();
 };
 
 // ---- pacing of event processing in the long loops ----

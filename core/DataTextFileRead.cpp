@@ -4,6 +4,7 @@
 // once from the locale's date and time patterns (DataTextFileStamps.cpp). Whatever these fast paths do not take
 // exactly as the writer writes it goes the slow way, through the locale conversions,
 // so that every line reads as it always did.
+#include <QDir>
 #include <QIODevice>
 #include <algorithm>
 #include <charconv>
@@ -78,6 +79,7 @@ bool LineReader::Next(std::string_view& line)
         qsizetype content = length;
         if (content > 0 && data[content - 1] == '\r')
             --content;
+        ++lines_;
         if (content > MaxLineLength) {
             line = std::string_view(data, MaxLineLength);
             stopped_ = true;
@@ -275,9 +277,12 @@ float FastValue(std::string_view text, char decimal)
 
 // ---- fields ----
 
-// Splits a line at its separators outside double quotes and takes the first three fields
-// (without their quotes). Returns the number of separators, counted up to three. Quoted
-// fields are unquoted into scratch space; the others stay views into the line.
+// Splits a line at its separators and takes the first three fields. A field is unquoted
+// only when it is quoted as the writer quotes: an opening quote, inner quotes doubled, and
+// the closing quote right before a separator or the line end. Any other quote is an
+// ordinary character, so that one stray quote cannot swallow the rest of the line. Returns
+// the number of separators, counted up to three. Quoted fields are unquoted into scratch
+// space; the others stay views into the line.
 class Splitter {
 public:
     int Split(std::string_view line, char separator, std::string_view (&fields)[3])
@@ -286,28 +291,12 @@ public:
         size_t pos = 0;
         int separators = 0;
         for (int f = 0;; ++f) {
-            size_t next;
-            if (pos < n && line[pos] == '"') {
-                std::string& text = scratch_[f];
-                text.clear();
-                size_t i = pos + 1;
-                for (; i < n; ++i) {
-                    if (line[i] != '"') {
-                        text += line[i];
-                    } else if (i + 1 < n && line[i + 1] == '"') {
-                        text += '"';
-                        ++i;
-                    } else {
-                        break;
-                    }
-                }
-                next = i < n ? Find(line, separator, i + 1) : std::string_view::npos;
-                if (i < n)
-                    text.append(line.substr(i + 1, (next == std::string_view::npos ? n : next) - (i + 1)));
-                fields[f] = text;
-            } else {
+            size_t next = std::string_view::npos;
+            if (pos >= n || line[pos] != '"' || !Quoted(line, pos, separator, scratch_[f], next)) {
                 next = Find(line, separator, pos);
                 fields[f] = line.substr(pos, (next == std::string_view::npos ? n : next) - pos);
+            } else {
+                fields[f] = scratch_[f];
             }
             if (next == std::string_view::npos || ++separators == 3)
                 return separators;
@@ -316,6 +305,30 @@ public:
     }
 
 private:
+    // A field quoted as the writer quotes it, from pos: its text, and where its separator
+    // stands (npos at the line end). False for any other field.
+    static bool Quoted(std::string_view line, size_t pos, char separator, std::string& text, size_t& next)
+    {
+        const size_t n = line.size();
+        if (pos >= n || line[pos] != '"')
+            return false;
+        text.clear();
+        for (size_t i = pos + 1; i < n; ++i) {
+            if (line[i] != '"') {
+                text += line[i];
+            } else if (i + 1 < n && line[i + 1] == '"') {
+                text += '"';
+                ++i;
+            } else if (i + 1 == n || line[i + 1] == separator) {
+                next = i + 1 < n ? i + 1 : std::string_view::npos;
+                return true;
+            } else {
+                return false;
+            }
+        }
+        return false;  // never closed
+    }
+
     std::string scratch_[3];
 };
 
@@ -375,6 +388,28 @@ ParsedLine ParseLine(const QByteArray& line, char separator)
     return LineParser(separator).Parse(std::string_view(line.constData(), size_t(line.size())));
 }
 
+namespace {
+
+constexpr double kNoTime = std::numeric_limits<double>::quiet_NaN();
+constexpr float kNull = static_cast<float>(NullValue);
+
+bool HoldsData(double time, const ParsedLine& parsed)
+{
+    return !std::isnan(time) || parsed.first != kNull || parsed.second != kNull;
+}
+
+// What the counting learns from a line with values besides the count.
+void CountValuesLine(Extent& extent, int& times, double time, const ParsedLine& parsed)
+{
+    ++extent.points;
+    if (HoldsData(time, parsed))
+        extent.holdsData = true;
+    if (times < 2 && parsed.hasTime)
+        (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+}
+
+}  // namespace
+
 Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int counted)>& keepGoing)
 {
     // Counts exactly the lines that the reading stores, empty lines or not, so that the
@@ -386,20 +421,30 @@ Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int c
     LineParser parser(separator);
     std::string_view line;
     int times = 0;
+    double pending = kNoTime;  // the time lines with one separator give the next point
     while (reader.Next(line)) {
-        if (CountSeparators(line, separator, parser.splitter()) < 2)
-            continue;
-        ++extent.points;
-        if (times < 2) {
+        // Once a point holds data and two times were read, the rest of the file can only add
+        // to the count: its lines are not taken apart.
+        const int separators = CountSeparators(line, separator, parser.splitter());
+        const bool settled = extent.holdsData && times >= 2;
+        if (settled) {
+            if (separators >= 2)
+                ++extent.points;
+        } else if (separators > 0) {
             const ParsedLine parsed = parser.Parse(line);
             if (parsed.hasTime)
-                (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+                pending = parsed.time;
+            if (parsed.kind == LineKind::Values) {
+                CountValuesLine(extent, times, pending, parsed);
+                pending = kNoTime;
+            }
         }
         if (keepGoing && !keepGoing(extent.points))
             break;
     }
     if (times == 1)
         extent.secondTime = extent.firstTime;
+    extent.endedAtLine = reader.EndedAtLine();
     return extent;
 }
 
@@ -409,28 +454,33 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
     LineReader reader(in);
     LineParser parser(separator);
     std::string_view line;
+    double pending = kNoTime;
     while (reader.Next(line)) {
         const ParsedLine parsed = parser.Parse(line);
-        if (parsed.kind == LineKind::Skipped)
-            continue;
-        if (parsed.hasTime && sink.setTime)
-            sink.setTime(k, parsed.time);
-        if (parsed.kind == LineKind::TimeOnly)
-            continue;
-        if (sink.setValues)
-            sink.setValues(k, parsed.first, parsed.second);
-        ++k;
+        if (parsed.hasTime)
+            pending = parsed.time;
+        if (parsed.kind == LineKind::Values) {
+            if (!std::isnan(pending) && sink.setTime)
+                sink.setTime(k, pending);
+            pending = kNoTime;
+            if (sink.setValues)
+                sink.setValues(k, parsed.first, parsed.second);
+            ++k;
+        }
         if (sink.keepGoing && !sink.keepGoing(k))
             break;
     }
+    if (!std::isnan(pending) && sink.setTime)
+        sink.setTime(k, pending);
     return k;
 }
 
 Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing)
 {
     kept_.clear();
-    kinds_.clear();
-    // About one line in 30 bytes: room for most files without growing.
+    trailingTime_ = kNoTime;
+    // About one line in 30 bytes: room for most files without growing. What a file of
+    // lines that store nothing leaves unused is never touched, so it takes no memory.
     if (const qint64 size = in.size(); size > 0)
         kept_.reserve(size_t(std::min<qint64>(size / 24 + 16, qint64(1) << 26)));
     Extent extent;
@@ -438,43 +488,75 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
     LineParser parser(separator_);
     std::string_view line;
     int times = 0;
+    double pending = kNoTime;
     while (reader.Next(line)) {
         const ParsedLine parsed = parser.Parse(line);
-        if (parsed.kind == LineKind::Skipped)
-            continue;
-        kept_.push_back(Kept{parsed.time, parsed.first, parsed.second});
-        kinds_.push_back(std::uint8_t((parsed.hasTime ? kHasTime : 0) | (parsed.kind == LineKind::Values ? kValues : 0)));
-        if (parsed.kind != LineKind::Values)
-            continue;
-        ++extent.points;
-        if (times < 2 && parsed.hasTime)
-            (times++ == 0 ? extent.firstTime : extent.secondTime) = parsed.time;
+        if (parsed.hasTime)
+            pending = parsed.time;
+        if (parsed.kind == LineKind::Values) {
+            kept_.push_back(Kept{pending, parsed.first, parsed.second});
+            CountValuesLine(extent, times, pending, parsed);
+            pending = kNoTime;
+        }
         if (keepGoing && !keepGoing(extent.points))
             break;
     }
+    trailingTime_ = pending;
     if (times == 1)
         extent.secondTime = extent.firstTime;
+    extent.endedAtLine = reader.EndedAtLine();
     return extent;
 }
 
 int PointReader::Read(const ReadSink& sink)
 {
     int k = 0;
-    for (size_t i = 0; i < kept_.size(); ++i) {
-        const Kept& line = kept_[i];
-        if ((kinds_[i] & kHasTime) && sink.setTime)
-            sink.setTime(k, line.time);
-        if (!(kinds_[i] & kValues))
-            continue;
+    bool stopped = false;
+    for (const Kept& point : kept_) {
+        if (!std::isnan(point.time) && sink.setTime)
+            sink.setTime(k, point.time);
         if (sink.setValues)
-            sink.setValues(k, line.first, line.second);
+            sink.setValues(k, point.first, point.second);
         ++k;
-        if (sink.keepGoing && !sink.keepGoing(k))
+        if (sink.keepGoing && !sink.keepGoing(k)) {
+            stopped = true;
             break;
+        }
     }
+    if (!stopped && !std::isnan(trailingTime_) && sink.setTime)
+        sink.setTime(k, trailingTime_);
     std::vector<Kept>().swap(kept_);
-    std::vector<std::uint8_t>().swap(kinds_);
+    trailingTime_ = kNoTime;
     return k;
+}
+
+// ---- messages ----
+
+namespace {
+
+QString Quoted(const QString& path) { return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'); }
+
+}  // namespace
+
+QString NoDataText(const QString& path, const Extent& extent)
+{
+    if (extent.endedAtLine > 0)
+        return QStringLiteral("Cannot open %1: it holds no data line that can be read before its line %2, which is "
+                              "longer than %3 characters.")
+            .arg(Quoted(path))
+            .arg(extent.endedAtLine)
+            .arg(MaxLineLength);
+    return QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(Quoted(path));
+}
+
+QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)
+{
+    return QStringLiteral("Reading %1 ended at its line %2, which is longer than %3 characters: %4 %5 read.")
+        .arg(Quoted(path))
+        .arg(endedAtLine)
+        .arg(MaxLineLength)
+        .arg(pointsRead)
+        .arg(pointsRead == 1 ? QStringLiteral("point was") : QStringLiteral("points were"));
 }
 
 }  // namespace textfile

@@ -135,6 +135,7 @@ bool SafeSaveFile::Open()
     m_temporary = QFile::decodeName(pattern);
     // Marks the file as in use, so that another save of this name leaves it alone.
     ::flock(m_fd, LOCK_EX);
+    m_replaces = exists && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
     const mode_t mode = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : NewFileMode();
     if (::fchmod(m_fd, mode) != 0)
         return Fail(ErrnoText(errno));

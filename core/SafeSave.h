@@ -35,6 +35,10 @@ public:
     // and then the old file is untouched.
     bool Commit();
 
+    // After Open: whether a file of that name stands there and a Commit would replace it.
+    // The caller may then leave the save uncommitted, which keeps that file as it was.
+    bool ReplacesFile() const { return m_replaces; }
+
     QString FileName() const { return m_path; }
     QString ErrorString() const { return m_error; }
 
@@ -50,6 +54,7 @@ private:
     QFile m_file;
     QString m_error;
     bool m_open = false;
+    bool m_replaces = false;
 };
 
 // Writes bytes as the whole new content of path; on failure error (when given) says why.

@@ -50,7 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     textfile::PointReader reader(sep);
     const textfile::Extent onceExtent = reader.Count(once);
     if (onceExtent.points != extent.points || onceExtent.firstTime != extent.firstTime ||
-        onceExtent.secondTime != extent.secondTime)
+        onceExtent.secondTime != extent.secondTime || onceExtent.holdsData != extent.holdsData ||
+        onceExtent.endedAtLine != extent.endedAtLine)
+        std::abort();
+    // Only stored points are kept: lines that store none cost nothing.
+    if (reader.KeptPoints() != size_t(onceExtent.points))
         std::abort();
 
     QBuffer twice(&bytes);

@@ -1,6 +1,7 @@
 // Pieces shared by the file commands of the main window (UMainFiles.cpp, UGraphFiles.cpp).
 #pragma once
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -62,6 +63,29 @@ inline QString LowerExtension(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : name.mid(dot).toLower();
+}
+
+// A file named in File > Open that is no plain file: a pipe, a socket, a device or a folder.
+// Reading a pipe or a device would wait for whatever writes to it, without end.
+inline bool NotADataFile(const QString& path)
+{
+    const QFileInfo info(path);  // through links, to what they name
+    return info.exists() && !info.isFile();
+}
+
+inline QString QuotedPath(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+}
+
+inline QString NotADataFileText(const QString& path)
+{
+    return QStringLiteral("Cannot open %1: it is not a data file.").arg(QuotedPath(path));
+}
+
+inline QString CannotOpenText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot open %1: %2.").arg(QuotedPath(path), reason);
 }
 
 // Graph and text files; CSV is offered only where the comma is no decimal separator.

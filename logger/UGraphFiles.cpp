@@ -117,29 +117,37 @@ void TfrmMain::OpenSingleDataFile()
     if (!OpenDialog1.Execute(this))
         return;
     const QString path = OpenDialog1.FileName;
+    if (RefuseNonDataFile(path))
+        return;
 
     TfrmGraph* const before = frmGraph;
-    TfrmGraph* window = CreateSingleFileWindow(path);
-    frmGraph = window;
-    QPointer<TfrmGraph> alive(window);
+    const QString ext = LowerExtension(path);
+    const char sep = textfile::SeparatorForExtension(ext);
+    TfrmGraph* window = nullptr;
+    QPointer<TfrmGraph> alive;
     // A file that gives no chart leaves no window behind: the half-made one goes, and the
     // message names the file and what is wrong with it.
+    // (The text reader makes its window only once the file held data.)
     const auto dropWindow = [&] {
         if (alive) {
             QWidget* frame = MdiFrame(alive);
             frame->hide();
             delete frame;
         }
-        frmGraph = before;
+        if (!sep)
+            frmGraph = before;
     };
 
-    const QString ext = LowerExtension(path);
     try {
-        if (ext == QLatin1String(".ghf")) {
-            LoadGraphFile(window->PESGraph1, path);
-        } else if (const char sep = textfile::SeparatorForExtension(ext)) {
-            ReadTextFile(window, path, sep);
+        if (sep) {
+            OpenTextFile(path, sep);
+            return;
         }
+        window = CreateSingleFileWindow(path);
+        frmGraph = window;
+        alive = window;
+        if (ext == QLatin1String(".ghf"))
+            LoadGraphFile(window->PESGraph1, path);
         if (alive)
             FinishSingleFileWindow(window);
     } catch (const std::bad_alloc&) {
@@ -147,11 +155,19 @@ void TfrmMain::OpenSingleDataFile()
         platform::ShowExceptionText(
             QStringLiteral("There is not enough memory to open \"%1\".").arg(QDir::toNativeSeparators(path)));
     } catch (const std::exception& e) {
-        if (ext != QLatin1String(".ghf"))
+        if (sep)
             throw;
         dropWindow();
         platform::ShowException(e);
     }
+}
+
+bool TfrmMain::RefuseNonDataFile(const QString& path)
+{
+    if (!NotADataFile(path))
+        return false;
+    platform::ShowMessage(NotADataFileText(path));
+    return true;
 }
 
 TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
@@ -196,24 +212,31 @@ void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
     window->ShowPointCursor(0);
 }
 
-void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separator)
+void TfrmMain::OpenTextFile(const QString& path, char separator)
 {
     FileOperationScope running(m_fileOperation);
-    QPointer<PESGraph> chart(window->PESGraph1);
-
-    // The progress window shows from the counting on, so that a long file can be
-    // cancelled there already.
     QFile file(path);
-    const bool readable = file.open(QIODevice::ReadOnly);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::ShowMessage(CannotOpenText(path, file.errorString()));
+        return;
+    }
+
+    // The file is read before its window is made, so that a file that holds nothing leaves
+    // no window behind. The progress window shows from the counting on, so that a long file
+    // can be cancelled there already.
+    TfrmGraph* window = nullptr;
+    QPointer<TfrmGraph> alive;
+    QPointer<PESGraph> chart;
     textfile::Extent extent;
+    int stored = 0;
     bool going = true;
+    bool noData = false;
     {
         ScopeWindow progress(this, QStringLiteral("Open Progress"));
         progress->SText1->setText(QStringLiteral("0"));
         progress->SText1->setVisible(true);
         progress->SetModalResult(-1);
-        if (readable)
-            progress.Show();
+        progress.Show();
         textfile::EventPacer pacer(MonotonicMs, FileEventIntervalMs, textfile::FileLoopClockStride);
         const auto letEventsThrough = [&](int count) {
             if (!pacer.Due())
@@ -221,45 +244,59 @@ void TfrmMain::ReadTextFile(TfrmGraph* window, const QString& path, char separat
             if (progress.Going())
                 progress->SText1->setText(conv::IntToStr(count));
             QApplication::processEvents();
-            going = chart && progress.Going();
+            going = (!window || chart) && progress.Going();
             return going;
         };
 
         // Sized once, for every line that will store a point. The counting keeps what it
         // read, so the storing does not read the file again.
         textfile::PointReader points(separator);
-        if (readable)
-            extent = points.Count(file, letEventsThrough);
-        if (!chart)
-            return;
-        const int n = std::max(extent.points, 4);
-        const double t1 = extent.firstTime;
-        const double t2 = extent.secondTime;
-        SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
-        if (!readable || !going || !chart)
-            return;
-
-        textfile::ReadSink sink;
-        sink.setTime = [&](int k, TDateTime x) {
-            chart->SetXDataII(0, k, x);
-            chart->SetXDataII(1, k, x);
-        };
-        sink.setValues = [&](int k, float first, float second) {
-            chart->SetYData(0, k, first);
-            chart->SetYData(1, k, second);
-        };
-        sink.keepGoing = letEventsThrough;
-        points.Read(sink);
-        // The plot takes the million cells here, between two rounds of events, rather than
-        // in the final steps that follow without any.
-        if (chart && going) {
-            QApplication::processEvents();
-            if (chart)
-                chart->PrepareCells();
-            QApplication::processEvents();
+        extent = points.Count(file, letEventsThrough);
+        file.close();
+        // A cancelled counting still shows the chart as far as it was set up.
+        noData = going && !extent.holdsData;
+        if (!noData) {
+            window = CreateSingleFileWindow(path);
+            frmGraph = window;
+            alive = window;
+            chart = window->PESGraph1;
+            const int n = std::max(extent.points, 4);
+            const double t1 = extent.firstTime;
+            const double t2 = extent.secondTime;
+            SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
+        }
+        if (!noData && going && chart) {
+            textfile::ReadSink sink;
+            sink.setTime = [&](int k, TDateTime x) {
+                chart->SetXDataII(0, k, x);
+                chart->SetXDataII(1, k, x);
+            };
+            sink.setValues = [&](int k, float first, float second) {
+                chart->SetYData(0, k, first);
+                chart->SetYData(1, k, second);
+            };
+            sink.keepGoing = letEventsThrough;
+            stored = points.Read(sink);
+            // The plot takes the million cells here, between two rounds of events, rather than
+            // in the final steps that follow without any.
+            if (chart && going) {
+                QApplication::processEvents();
+                if (chart)
+                    chart->PrepareCells();
+                QApplication::processEvents();
+            }
         }
     }
-    file.close();
+    if (noData) {
+        platform::ShowMessage(textfile::NoDataText(path, extent));
+        return;
+    }
+    if (!alive)
+        return;
+    FinishSingleFileWindow(window);
+    // A line too long to read ends the reading where it stands; the points before it show.
+    if (alive && going && extent.endedAtLine > 0)
+        platform::ShowMessage(textfile::EndedEarlyText(path, extent.endedAtLine, stored));
 }
 
 TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)

@@ -255,7 +255,11 @@ private:
     bool m_downloadRunning = false;
 
     // ---- collection and single data-set files ----
-    void ReadTextFile(TfrmGraph* window, const QString& path, char separator);
+    // Reads a text file into a window of its own; a file that cannot be read or holds no
+    // data is said, and leaves no window.
+    void OpenTextFile(const QString& path, char separator);
+    // A pipe, a socket or a device named in File > Open is said to be no data file: true then.
+    bool RefuseNonDataFile(const QString& path);
     // Restores the "DataLogger" window, or creates it as wide as the MDI area.
     void ShowLoggerGraphWindow();
     TfrmGraph* CreateSingleFileWindow(const QString& path);

@@ -76,6 +76,8 @@ void TfrmMain::OpenDataSetCollection()
     OpenDialog1.Filter = QStringLiteral("Data Sets Collection (*.718)|*.718");
     if (!OpenDialog1.Execute(this))
         return;
+    if (RefuseNonDataFile(OpenDialog1.FileName))
+        return;
 
     // A file that gives no data set is named and said what is wrong with it; the sets shown
     // before, the list and the temporary copy stay as they were.
@@ -194,9 +196,11 @@ TfrmMain::SaveOutcome TfrmMain::SaveTextFile(PESGraph* graph, const QString& pat
         return SaveOutcome::Failed;
     }
 
-    // The old file is replaced only by a whole new one: Cancel ends the new file early, with
-    // every line so far complete, but a failed write leaves the old one.
+    // The old file is replaced only by a whole new one: a failed write or a Cancel leaves it
+    // as it was. Where there was none, Cancel ends the new file early, with every line so far
+    // complete.
     safesave::SafeSaveFile file(path);
+    bool cancelled = false;
     {
         ScopeWindow progress(this, QStringLiteral("Saving Progress"));
         progress->Progress1->setRange(0, choice.range.Count());
@@ -219,13 +223,17 @@ TfrmMain::SaveOutcome TfrmMain::SaveTextFile(PESGraph* graph, const QString& pat
                     return true;
                 progress->Progress1->setValue(written);
                 QApplication::processEvents();
-                return chart && progress.Going();
+                cancelled = !progress.Going();
+                return chart && !cancelled;
             };
             textfile::WritePoints(file.Device(), choice.range, separator, source);
         }
     }
     // A chart that went away while its lines were written leaves the file unwritten.
     if (!chart)
+        return SaveOutcome::Failed;
+    // Nothing was written: an earlier file of that name stays whole, and the save is not done.
+    if (cancelled && file.ReplacesFile())
         return SaveOutcome::Failed;
     if (!file.Commit()) {
         platform::ShowMessage(safesave::FailureText(path, file.ErrorString()));

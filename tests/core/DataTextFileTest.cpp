@@ -147,7 +147,13 @@ TEST_P(TextFileLocale, LinesAreSplitByTheirSeparators)
         {stamp + " " + Num("1.5"), LineKind::Skipped, false, 0.0f, 0.0f},
         {"", LineKind::Skipped, false, 0.0f, 0.0f},
         {"\"" + stamp + "\"" + s + "\"" + Num("1.5") + "\"" + s + "\"x" + s + "\"\"y\"", LineKind::Values, true, 1.5f, Null},
-        {stamp + s + "\"" + Num("1.5") + s, LineKind::TimeOnly, true, 0.0f, 0.0f},
+        // A quote that is not closed right before a separator or the line end is an ordinary
+        // character: its field ends at the next separator like any other.
+        {stamp + s + "\"" + Num("1.5") + s, LineKind::Values, true, Null, Null},
+        {"\"" + s + Num("1.5") + s + Num("2.5"), LineKind::Values, false, 1.5f, 2.5f},
+        {stamp + s + "\"" + Num("1.5") + s + Num("2.5"), LineKind::Values, true, Null, 2.5f},
+        {stamp + s + "\"1\"x" + s + Num("2.5") + s + "\"", LineKind::Values, true, Null, 2.5f},
+        {stamp + s + "\"\"" + s + "\"" + Num("2.5") + "\"", LineKind::Values, true, Null, 2.5f},
     };
     for (const Case& c : cases) {
         const ParsedLine p = ParseLine(c.line, sep);
@@ -232,13 +238,14 @@ TEST(TextFileLines, LineEndsAndTheLengthLimit)
         const char* what;
         QByteArray file;
         std::vector<QByteArray> lines;
+        int endedAt;  // the line too long to read, from 1; 0 for none
     } cases[] = {
-        {"CR LF and LF", "a\r\nb\nc", {"a", "b", "c"}},
-        {"empty lines stay", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
-        {"179 characters", QByteArray(179, 'y') + "\r\nz", {QByteArray(179, 'y'), "z"}},
-        {"a longer line is cut and ends", "a\n" + longLine + "\nb\n", {"a", QByteArray(179, 'x')}},
-        {"long last line", longLine, {QByteArray(179, 'x')}},
-        {"nothing", "", {}},
+        {"CR LF and LF", "a\r\nb\nc", {"a", "b", "c"}, 0},
+        {"empty lines stay", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}, 0},
+        {"179 characters", QByteArray(179, 'y') + "\r\nz", {QByteArray(179, 'y'), "z"}, 0},
+        {"a longer line is cut and ends", "a\n\n" + longLine + "\nb\n", {"a", "", QByteArray(179, 'x')}, 3},
+        {"long last line", longLine, {QByteArray(179, 'x')}, 1},
+        {"nothing", "", {}, 0},
     };
     for (Case& c : cases) {
         QBuffer buffer(&c.file);
@@ -249,6 +256,8 @@ TEST(TextFileLines, LineEndsAndTheLengthLimit)
         while (reader.Next(line))
             got.push_back(line);
         EXPECT_EQ(got, c.lines) << c.what;
+        EXPECT_EQ(reader.EndedAtLine(), c.endedAt) << c.what;
+        EXPECT_EQ(reader.LinesRead(), int(c.lines.size())) << c.what;
     }
 }
 
@@ -548,4 +557,114 @@ TEST_P(TextFileLocale, OneReadingForBothPassesCountsAndStoresAsTheTwoPassesDo)
     PointReader reader(Tab);
     EXPECT_EQ(reader.Count(buffer, [](int counted) { return counted < 6; }).points, 6);
     EXPECT_EQ(reader.Read(ReadSink{}), 6);
+}
+
+TEST_P(TextFileLocale, AStrayQuoteKeepsItsLineAtItsOwnIndex)
+{
+    // The quote opens no field: the line stores its values, and the later lines keep their
+    // indexes.
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.5") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray file = full(0) + "\"\t" + Num("7.5") + "\t" + Num("8.5") + "\r\n" + Stamp(2, 8, 0, 20) + "\t\"" +
+                            Num("3.5") + "\t" + Num("4.5") + "\r\n" + full(30);
+    const ReadBack back = Read(file, Tab);
+    ASSERT_EQ(back.stored, 4);
+    EXPECT_EQ(Count(file, Tab).points, 4);
+    EXPECT_EQ(back.points[1].x, 0.0);
+    EXPECT_FLOAT_EQ(back.points[1].first, 7.5f);
+    EXPECT_FLOAT_EQ(back.points[1].second, 8.5f);
+    EXPECT_NEAR(back.points[2].x, conv::EncodeDateTime(2026, 3, 2, 8, 0, 20), 1e-9);
+    EXPECT_FLOAT_EQ(back.points[2].first, Null);
+    EXPECT_FLOAT_EQ(back.points[2].second, 4.5f);
+    EXPECT_NEAR(back.points[3].x, conv::EncodeDateTime(2026, 3, 2, 8, 0, 30), 1e-9);
+}
+
+TEST_P(TextFileLocale, WhatAFileHoldsAndWhereItsReadingEnded)
+{
+    const QByteArray stamp = Stamp(2, 8, 0, 0);
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.5") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray tooLong = QByteArray(200, 'x') + "\r\n";
+    QByteArray random;
+    for (int i = 0; i < 4000; ++i)
+        random += char((i * 7919 + 13) % 251);
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool holdsData;
+        int points;
+        int endedAt;
+    } cases[] = {
+        {"empty", "", false, 0, 0},
+        {"no separator", "junk\r\njunk\r\n", false, 0, 0},
+        {"nothing but separators", "\t\t\r\n\t\t\t\r\n", false, 2, 0},
+        {"no time and null values", "x\tOL\tabc\r\n", false, 1, 0},
+        {"times alone", stamp + "\t" + Num("1.0") + "\r\n" + stamp + "\t\r\n", false, 0, 0},
+        {"random bytes", random, false, -1, -1},
+        {"a long first line", tooLong + full(0), false, 0, 1},
+        {"one value", "x\t" + Num("1.0") + "\t\r\n", true, 1, 0},
+        {"one time", stamp + "\tOL\tOL\r\n", true, 1, 0},
+        {"a time from the line before", stamp + "\t\r\nx\tOL\tOL\r\n", true, 1, 0},
+        {"ended by a long line", full(0) + full(10) + "\r\n" + tooLong + full(20), true, 2, 4},
+    };
+    for (const Case& c : cases) {
+        const Extent twoPass = Count(c.file, Tab);
+        QByteArray bytes = c.file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab);
+        const Extent once = reader.Count(buffer);
+        for (const Extent& e : {twoPass, once}) {
+            EXPECT_EQ(e.holdsData, c.holdsData) << c.what;
+            if (c.points >= 0) {
+                EXPECT_EQ(e.points, c.points) << c.what;
+            }
+            if (c.endedAt >= 0) {
+                EXPECT_EQ(e.endedAtLine, c.endedAt) << c.what;
+            }
+        }
+        EXPECT_EQ(once.endedAtLine, twoPass.endedAtLine) << c.what;
+    }
+}
+
+TEST_P(TextFileLocale, LinesOfTimesAloneAreCountedAsReadAndKeepNothing)
+{
+    // A file of lines with one separator stores no point: its reading must still report
+    // every line, so that Cancel acts, and keep no memory for them.
+    QByteArray file;
+    for (int i = 0; i < 20000; ++i)
+        file += Stamp(2, 8, i / 60 % 60, i % 60) + "\t" + Num("1.0") + "\r\n";
+    file += "x\t" + Num("3.5") + "\t" + Num("4.5") + "\r\n";
+    for (int i = 0; i < 3; ++i)
+        file += Stamp(3, 9, 0, i) + "\t\r\n";
+
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    int calls = 0;
+    EXPECT_EQ(CountPoints(buffer, Tab, [&](int) { return ++calls, true; }).points, 1);
+    EXPECT_EQ(calls, 20004);
+
+    buffer.seek(0);
+    PointReader reader(Tab);
+    calls = 0;
+    const Extent stopped = reader.Count(buffer, [&](int) { return ++calls < 100; });
+    EXPECT_EQ(calls, 100);
+    EXPECT_EQ(stopped.points, 0);
+    EXPECT_EQ(reader.KeptPoints(), 0u);
+
+    buffer.seek(0);
+    EXPECT_EQ(reader.Count(buffer).points, 1);
+    EXPECT_EQ(reader.KeptPoints(), 1u);
+    // The point takes the time of the last line before it; the lines after it give the next
+    // index its time, as the plain reading does.
+    std::vector<std::pair<int, TDateTime>> times;
+    ReadSink sink;
+    sink.setTime = [&](int k, TDateTime x) { times.emplace_back(k, x); };
+    EXPECT_EQ(reader.Read(sink), 1);
+    const std::vector<std::pair<int, TDateTime>> expected = {
+        {0, conv::EncodeDateTime(2026, 3, 2, 8, 19999 / 60 % 60, 19999 % 60)},
+        {1, conv::EncodeDateTime(2026, 3, 3, 9, 0, 2)}};
+    ASSERT_EQ(times.size(), expected.size());
+    for (size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(times[i].first, expected[i].first);
+        EXPECT_NEAR(times[i].second, expected[i].second, 1e-9);
+    }
 }
