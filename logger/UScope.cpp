@@ -30,7 +30,7 @@ TfrmScope::TfrmScope(QWidget* owner)
     lblTotalBytes->setGeometry(114, 43, 88, 19);
 
     GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(4, 10, 238, 62);
+    GroupBox1->setGeometry(8, 10, 234, 62);
     radAll = new QRadioButton(QStringLiteral("&All"), GroupBox1);
     radAll->setGeometry(13, 8, 129, 25);
     radAll->setChecked(true);
@@ -48,15 +48,16 @@ TfrmScope::TfrmScope(QWidget* owner)
     Label2->setBuddy(edtSelTo);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(248, 16, 73, 25);
+    BitBtn1->setGeometry(256, 16, 73, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn2->setGeometry(248, 48, 73, 25);
+    BitBtn2->setGeometry(256, 48, 73, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrCancel); });
 
     Progress1 = new QProgressBar(this);
-    Progress1->setGeometry(0, 77, 321, 17);
+    // Under the captions, with the margins they keep from the window's edges.
+    Progress1->setGeometry(16, 77, 337 - 2 * 16, 17);
     Progress1->setRange(0, 100);
     Progress1->setValue(0);
     Progress1->setTextVisible(false);
@@ -77,6 +78,19 @@ TfrmScope::TfrmScope(QWidget* owner)
 }
 
 TfrmScope::~TfrmScope() = default;
+
+void TfrmScope::showEvent(QShowEvent* e)
+{
+    // The form serves two uses, each with its own controls: the window ends below the lowest
+    // control it shows, with the margin the top keeps, instead of an empty strip.
+    int bottom = 0;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && !w->isHidden())
+            bottom = std::max(bottom, w->geometry().bottom() + 1);
+    if (bottom > 0)
+        resize(width(), bottom + 12);
+    QDialog::showEvent(e);
+}
 
 void TfrmScope::ButtonPressed(int result) {
     m_modalResult = result;

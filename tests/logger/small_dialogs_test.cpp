@@ -1,6 +1,7 @@
 // The print chooser, the Y range dialog and the annotation text dialog: their buttons
 // close them with the right modal results, and tests can answer them without a loop.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,7 +63,21 @@ TEST(SetupScale, LayoutAndButtons)
 {
     TfrmSetupScale form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Y Axis Maximum And Minimum Scale Setup"));
-    EXPECT_EQ(form.size(), QSize(309, 215));
+    // The designed size, widened where the title bar needs it; the heading keeps even margins,
+    // the two axis boxes line up under each other, and OK and Cancel stand in the middle.
+    EXPECT_EQ(form.height(), 215);
+    EXPECT_GE(form.width(), 309);
+    const QRect heading = form.GroupBox1->geometry();
+    EXPECT_GE(heading.left(), 6);
+    EXPECT_EQ(heading.left(), form.width() - 1 - heading.right());
+    const QRect humidity = form.GroupBox2->geometry(), temperature = form.GroupBox3->geometry();
+    EXPECT_EQ(humidity.left(), temperature.left());
+    EXPECT_EQ(humidity.width(), temperature.width());
+    EXPECT_EQ(humidity.left(), heading.width() - 1 - humidity.right());
+    EXPECT_EQ(form.edtT1Min->geometry(), form.edtT2Min->geometry());
+    EXPECT_EQ(form.edtT1Max->geometry(), form.edtT2Max->geometry());
+    const int pairLeft = form.BitBtn1->geometry().left(), pairRight = form.BitBtn2->geometry().right();
+    EXPECT_LE(std::abs(pairLeft - (form.width() - 1 - pairRight)), 1);
     EXPECT_TRUE(form.chkSave->isChecked());
     EXPECT_EQ(form.chkSave->text(), QStringLiteral("Save this setting "));
     EXPECT_EQ(form.edtT1Min->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
