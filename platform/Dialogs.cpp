@@ -119,13 +119,16 @@ QString captionFor(TMsgDlgType type)
 
 int TitleBarWidth(const QString& title)
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    const QFontMetrics fm(font);
-    // The bar holds the window's icon and up to three buttons, each about as wide as the bar is
-    // high, and a little space at both ends and around the title.
-    const int bar = fm.height() + 10;
-    return fm.horizontalAdvance(title) + 4 * bar + 24;
+    // The desktop's title font where the platform names one; window managers commonly draw
+    // titles in the interface font made bold, so the wider of the two is taken.
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    bold.setBold(true);
+    const QFontMetrics boldFont(bold);
+    const QFontMetrics& fm = titleFont.horizontalAdvance(title) >= boldFont.horizontalAdvance(title) ? titleFont : boldFont;
+    // The bar holds the window's icon and up to three buttons, each about as wide as the bar
+    // is high, with a little room at the ends.
+    return fm.horizontalAdvance(title) + 4 * fm.height() + 16;
 }
 
 void WidenForTitle(QWidget* window)
