@@ -4,6 +4,7 @@
 // field, button, tab and column is wide enough for its text in the font it is drawn in.
 // With KORVANE_SHOTS set to a folder, each case also leaves a screenshot there.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -385,6 +386,24 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
     w.ComboBoxDeviceName->setEditText(QStringLiteral("/tmp/korvane-ports-1000/mx718-sim"));
     Settle();
     Expect(&w, QStringLiteral("main window with DataLogger"));
+    {
+        // The port list opened: whole names, the box itself as wide as before.
+        QComboBox* box = w.ComboBoxDeviceName;
+        const int width = box->width();
+        box->addItems({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/run/user/1000/korvane-ports/mx718-sim")});
+        box->showPopup();
+        Settle();
+        QAbstractItemView* list = box->view();
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_GE(list->visualRect(list->model()->index(i, 0)).width(),
+                      list->fontMetrics().horizontalAdvance(box->itemText(i)))
+                << box->itemText(i).toStdString();
+        Expect(list->window(), QStringLiteral("port list"));
+        box->hidePopup();
+        EXPECT_EQ(box->width(), width);
+        box->clear();
+        box->setEditText(QStringLiteral("/tmp/korvane-ports-1000/mx718-sim"));
+    }
 
     // Single data files open windows of their own beside it; three tiles are shorter than
     // a graph window's panels.
@@ -400,6 +419,22 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
         more->Grid2->setVisible(false);
         more->StaticText1->setVisible(false);
     }
+    // Graph Option: the chart's own dialog, with its colour swatches.
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            Settle();
+            Expect(dlg, QStringLiteral("graph option dialog"));
+            seen = true;
+            dlg->close();
+        });
+        LoggerGraph->PESGraph1->PEactions(chart::sgCustomize);
+        EXPECT_TRUE(seen);
+    }
+
     w.Tile1Click();
     Settle();
     Expect(&w, QStringLiteral("main window tiled"));
