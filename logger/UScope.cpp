@@ -25,7 +25,7 @@ TfrmScope::TfrmScope(QWidget* owner)
     setFont(f);
 
     lblBytesReceived = new QLabel(this);
-    lblBytesReceived->setGeometry(113, 14, 88, 19);
+    lblBytesReceived->setGeometry(114, 14, 88, 19);
     lblTotalBytes = new QLabel(this);
     lblTotalBytes->setGeometry(114, 43, 88, 19);
 
@@ -61,10 +61,11 @@ TfrmScope::TfrmScope(QWidget* owner)
     Progress1->setRange(0, 100);
     Progress1->setValue(0);
     Progress1->setTextVisible(false);
+    // Captions and numbers in two even rows, each column on one left edge.
     SText1 = new QLabel(QStringLiteral("bytes received"), this);
-    SText1->setGeometry(17, 16, 73, 17);
+    SText1->setGeometry(16, 14, 73, 19);
     SText2 = new QLabel(QStringLiteral("total bytes"), this);
-    SText2->setGeometry(16, 43, 52, 17);
+    SText2->setGeometry(16, 43, 52, 19);
     // This font runs wider than the one the window was laid out for: let the captions
     // take the room up to the numbers beside them.
     for (QLabel* caption : {SText1, SText2})

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 
 #include "UAnnoEdit.h"
 #include "UPrintOption.h"
+#include "UScope.h"
 #include "USetupScale.h"
 
 namespace {
@@ -86,6 +88,44 @@ TEST(SetupScale, LayoutAndButtons)
     EXPECT_EQ(ClickInLoop(form, form.BitBtn2), TfrmSetupScale::mrCancel);
     QTimer::singleShot(0, &form, &QDialog::reject);
     EXPECT_EQ(form.ShowModal(), TfrmSetupScale::mrCancel);
+}
+
+// The progress and range window serves two uses: each ends a margin below the lowest control
+// it shows, and the progress bar keeps the captions' margin at both sides.
+TEST(Scope, EachUseEndsBelowItsControlsWithEvenMargins)
+{
+    const auto lowest = [](const TfrmScope& form) {
+        int bottom = 0;
+        for (const QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                bottom = std::max(bottom, w->geometry().bottom());
+        return bottom;
+    };
+    {
+        TfrmScope progress;
+        for (QWidget* w : std::initializer_list<QWidget*>{progress.Progress1, progress.lblTotalBytes,
+                                                          progress.lblBytesReceived, progress.SText1, progress.SText2})
+            w->setVisible(true);
+        progress.show();
+        const int margin = progress.height() - 1 - lowest(progress);
+        EXPECT_GE(margin, 6);
+        EXPECT_LE(margin, 16);
+        const QRect bar = progress.Progress1->geometry();
+        EXPECT_EQ(bar.left(), progress.SText2->x());
+        EXPECT_EQ(bar.left(), progress.width() - 1 - bar.right());
+        EXPECT_EQ(progress.SText1->x(), progress.SText2->x());
+        EXPECT_EQ(progress.lblBytesReceived->x(), progress.lblTotalBytes->x());
+    }
+    {
+        TfrmScope range;
+        for (QWidget* w : std::initializer_list<QWidget*>{range.GroupBox1, range.BitBtn1, range.BitBtn2})
+            w->setVisible(true);
+        range.show();
+        const int margin = range.height() - 1 - lowest(range);
+        EXPECT_GE(margin, 6);
+        EXPECT_LE(margin, 16);
+        EXPECT_EQ(range.GroupBox1->x(), range.width() - 1 - range.BitBtn1->geometry().right());
+    }
 }
 
 TEST(AnnoEdit, TextAndButtons)
