@@ -491,6 +491,7 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
     ExpectDialog<TfrmAnnoEdit>(QStringLiteral("annotation text dialog"));
     // The one form serves two uses, each showing its own controls.
     ExpectDialog<TfrmScope>(QStringLiteral("download progress"), [](TfrmScope& d) {
+        d.setWindowTitle(QStringLiteral("Data Retriving Progress"));
         for (QWidget* c : std::initializer_list<QWidget*>{d.Progress1, d.lblTotalBytes, d.lblBytesReceived,
                                                           d.SText1, d.SText2})
             c->setVisible(true);
