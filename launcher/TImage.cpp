@@ -31,8 +31,10 @@ void TImage::paintEvent(QPaintEvent*)
     QPoint at(0, 0);
     // Integer halves truncated toward zero, so a picture larger than the control is
     // clipped evenly on both sides.
+    // In the control's own units: a picture painted for a denser screen is as large as at 1x.
+    const QSize logical = shown.deviceIndependentSize().toSize();
     if (Center)
-        at = QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2);
+        at = QPoint((width() - logical.width()) / 2, (height() - logical.height()) / 2);
     painter.drawPixmap(at, shown);
 }
 

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "LauncherArtwork.h"
 #include "TImage.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -14,20 +15,8 @@
 
 TForm1* Form1 = nullptr;
 
-// The resources live in a static library; without this the linker may leave them out.
-static void LoadLauncherResources()
-{
-    Q_INIT_RESOURCE(launcher);
-}
-
-static QPixmap LoadBitmapResource(const char* name)
-{
-    return QPixmap(QStringLiteral(":/launcher/%1.png").arg(QLatin1String(name)));
-}
-
 TForm1::TForm1(QWidget* owner) : QWidget(owner)
 {
-    LoadLauncherResources();
     setWindowTitle(QStringLiteral("Setup"));
     // A single border: no resizing, so no maximise button either.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -40,7 +29,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
     Image1 = new TImage(this);
     Image1->setGeometry(rect());
     Image1->Stretch = true;
-    Image1->SetPicture(QPixmap(QStringLiteral(":/launcher/Form1.png")));
+    Image1->SetPicture(launcherart::WindowPicture(size()));
 
     Image2 = new TImage(this);
     Image2->setGeometry(59, 55, 25, 23);
@@ -83,8 +72,8 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner)
 
 void TForm1::FormCreate()
 {
-    TickBitmap = LoadBitmapResource("KK3");
-    BlankBitmap = LoadBitmapResource("KK2");
+    TickBitmap = launcherart::TickPicture();
+    BlankBitmap = launcherart::BlankPicture();
 }
 
 void TForm1::FormShow()

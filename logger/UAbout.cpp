@@ -11,6 +11,7 @@
 
 #include "Artwork.h"
 #include "UMain.h"
+#include "platform/Dialogs.h"
 
 namespace {
 
@@ -96,6 +97,9 @@ TfrmAbout::TfrmAbout(QWidget* owner)
     VersionInfo1->SetFileVersionLabel(Label2);
     VersionInfo1->Loaded();
     Label2->adjustSize();
+
+    // The title is longer than the box is wide in the desktop's title font.
+    platform::WidenForTitle(this);
 }
 
 TfrmAbout::~TfrmAbout()

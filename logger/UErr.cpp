@@ -28,7 +28,8 @@ TfrmErr::TfrmErr(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::WindowTitleHi
     setFont(f);
 
     Label1 = new QLabel(this);
-    Label1->setGeometry(0, 0, 346, 49);
+    // The message keeps the margins the buttons below keep from the window's edges.
+    Label1->setGeometry(16, 8, 346 - 2 * 16, 50);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

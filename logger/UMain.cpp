@@ -2,6 +2,7 @@
 // program, the settings file and the small commands (help, about, cascade, tile, exit).
 #include "UMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -22,7 +23,6 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionComboBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -359,24 +359,33 @@ void TfrmMain::BuildToolbar()
     connect(ComboBoxDeviceName->lineEdit(), &QLineEdit::textEdited, this,
             [this] { Run(&TfrmMain::ComboBoxDeviceNameChange); });
     // Port names are longer here than the design's "COM1" (/dev/ttyUSB0, links in the folder of
-    // virtual ports): the list grows to show the whole name.
-    connect(ComboBoxDeviceName, &QComboBox::editTextChanged, this, [this](const QString& text) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(ComboBoxDeviceName);
-        opt.editable = true;
-        const QRect field = ComboBoxDeviceName->style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                                                        QStyle::SC_ComboBoxEditField, ComboBoxDeviceName);
-        const int chrome = ComboBoxDeviceName->width() - field.width();
-        const int want = ComboBoxDeviceName->fontMetrics().horizontalAdvance(text) + chrome + 8;
-        const int width = std::clamp(want, 129, 480);
-        if (width != ComboBoxDeviceName->width()) {
-            ComboBoxDeviceName->resize(width, ComboBoxDeviceName->height());
-            Panel1->setMinimumWidth(std::max(540, ComboBoxDeviceName->geometry().right() + 8));
-        }
-    });
+    // virtual ports). The box keeps its designed width whichever port is chosen; its list grows to
+    // show whole names, up to the screen's width, and loses the middle of a name longer still.
+    ComboBoxDeviceName->view()->setTextElideMode(Qt::ElideMiddle);
+    QAbstractItemModel* ports = ComboBoxDeviceName->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(ports, signal, this, [this] { FitPortListWidth(); });
+    connect(ports, &QAbstractItemModel::modelReset, this, [this] { FitPortListWidth(); });
+    connect(ports, &QAbstractItemModel::dataChanged, this, [this] { FitPortListWidth(); });
 
     bar->addWidget(Panel1);
     addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void TfrmMain::FitPortListWidth()
+{
+    QAbstractItemView* list = ComboBoxDeviceName->view();
+    const QFontMetrics fm(list->font());
+    int longest = 0;
+    for (int i = 0; i < ComboBoxDeviceName->count(); ++i)
+        longest = std::max(longest, fm.horizontalAdvance(ComboBoxDeviceName->itemText(i)));
+    // Room for the item's margins, the list's frame and a scroll bar.
+    const int chrome = 2 * list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 2 * list->frameWidth() +
+                       list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list) + 16;
+    const QScreen* s = ComboBoxDeviceName->screen();
+    const int screenWidth = s ? s->availableGeometry().width() : 1024;
+    // The list's frame comes on top; a little room stays at the screen's edges.
+    list->setMinimumWidth(std::min(longest + chrome, screenWidth - 16));
 }
 
 void TfrmMain::BuildStatusBar()

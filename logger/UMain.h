@@ -220,6 +220,8 @@ private:
     void BuildMenu();
     void BuildToolbar();
     void BuildStatusBar();
+    // Widens the port box's list to its longest name, within the screen.
+    void FitPortListWidth();
     void UpdateWindowList();
     void DetermineDataFolder();
     void FormClose();

@@ -25,12 +25,12 @@ TfrmScope::TfrmScope(QWidget* owner)
     setFont(f);
 
     lblBytesReceived = new QLabel(this);
-    lblBytesReceived->setGeometry(113, 14, 88, 19);
+    lblBytesReceived->setGeometry(114, 14, 88, 19);
     lblTotalBytes = new QLabel(this);
     lblTotalBytes->setGeometry(114, 43, 88, 19);
 
     GroupBox1 = new QGroupBox(this);
-    GroupBox1->setGeometry(4, 10, 238, 62);
+    GroupBox1->setGeometry(8, 10, 234, 62);
     radAll = new QRadioButton(QStringLiteral("&All"), GroupBox1);
     radAll->setGeometry(13, 8, 129, 25);
     radAll->setChecked(true);
@@ -48,22 +48,24 @@ TfrmScope::TfrmScope(QWidget* owner)
     Label2->setBuddy(edtSelTo);
 
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn1->setGeometry(248, 16, 73, 25);
+    BitBtn1->setGeometry(256, 16, 73, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
-    BitBtn2->setGeometry(248, 48, 73, 25);
+    BitBtn2->setGeometry(256, 48, 73, 25);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrOk); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { ButtonPressed(platform::mrCancel); });
 
     Progress1 = new QProgressBar(this);
-    Progress1->setGeometry(0, 77, 321, 17);
+    // Under the captions, with the margins they keep from the window's edges.
+    Progress1->setGeometry(16, 77, 337 - 2 * 16, 17);
     Progress1->setRange(0, 100);
     Progress1->setValue(0);
     Progress1->setTextVisible(false);
+    // Captions and numbers in two even rows, each column on one left edge.
     SText1 = new QLabel(QStringLiteral("bytes received"), this);
-    SText1->setGeometry(17, 16, 73, 17);
+    SText1->setGeometry(16, 14, 73, 19);
     SText2 = new QLabel(QStringLiteral("total bytes"), this);
-    SText2->setGeometry(16, 43, 52, 17);
+    SText2->setGeometry(16, 43, 52, 19);
     // This font runs wider than the one the window was laid out for: let the captions
     // take the room up to the numbers beside them.
     for (QLabel* caption : {SText1, SText2})
@@ -77,6 +79,19 @@ TfrmScope::TfrmScope(QWidget* owner)
 }
 
 TfrmScope::~TfrmScope() = default;
+
+void TfrmScope::showEvent(QShowEvent* e)
+{
+    // The form serves two uses, each with its own controls: the window ends below the lowest
+    // control it shows, with the margin the top keeps, instead of an empty strip.
+    int bottom = 0;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isWindow() && !w->isHidden())
+            bottom = std::max(bottom, w->geometry().bottom() + 1);
+    if (bottom > 0)
+        resize(width(), bottom + 12);
+    QDialog::showEvent(e);
+}
 
 void TfrmScope::ButtonPressed(int result) {
     m_modalResult = result;

@@ -44,6 +44,9 @@ public:
     // Seam for tests: while set, ShowModal asks it instead of waiting for the user.
     static std::function<int(TfrmScope&)> AnswerForTests;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void ButtonPressed(int result);
     int m_modalResult = 0;

@@ -249,6 +249,8 @@ void TfrmSetup::BuildControls()
                                        "cause by the power interruption during data recording process. All \n"
                                        "the internal data will be erased and set to the default condition.\n"
                                        "\n"));
+    // An explanation, not an input: typing must not change it.
+    Memo1->setReadOnly(true);
     Button3 = CommandButton(GroupBox6, QStringLiteral("OK"), QRect(447, 128, 75, 25));
 
     BitBtn2 = CommandButton(this, QStringLiteral("Exit "), QRect(441, 531, 107, 33));

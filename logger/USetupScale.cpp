@@ -8,6 +8,9 @@
 #include <QStyle>
 
 #include "DialogArtwork.h"
+#include "platform/Dialogs.h"
+
+#include <algorithm>
 
 TfrmSetupScale* frmSetupScale = nullptr;
 std::function<int(TfrmSetupScale&)> TfrmSetupScale::AnswerForTests;
@@ -19,15 +22,19 @@ TfrmSetupScale::TfrmSetupScale(QWidget* owner)
     setObjectName(QStringLiteral("frmSetupScale"));
     setWindowTitle(QStringLiteral("Y Axis Maximum And Minimum Scale Setup"));
     setWindowIcon(artwork::SetupScaleIcon());
-    setFixedSize(309, 215);
+    // The designed width, or the title's where the title bar needs more: the controls keep even
+    // margins and the two axis boxes line up under each other either way.
+    const int width = std::max(309, platform::TitleBarWidth(windowTitle()));
+    setFixedSize(width, 215);
     setAttribute(Qt::WA_QuitOnClose, false);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);
 
+    constexpr int margin = 8;
     GroupBox1 = new QGroupBox(QStringLiteral("Y Axis Maximum And Minimum Scale Setup"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(2, 8, 287, 137);
+    GroupBox1->setGeometry(margin, 8, width - 2 * margin, 137);
 
     auto axisBox = [this](const char* name, const char* caption, QRect at, QLabel*& minLabel, QLineEdit*& minEdit,
                           QLabel*& maxLabel, QLineEdit*& maxEdit, const char* minName, const char* maxName) {
@@ -43,28 +50,32 @@ TfrmSetupScale::TfrmSetupScale(QWidget* owner)
         maxLabel->move(96, 24);
         maxEdit = new QLineEdit(box);
         maxEdit->setObjectName(QString::fromLatin1(maxName));
-        maxEdit->setGeometry(126, 21, 49, 21);
+        maxEdit->setGeometry(126, 20, 57, 21);
         return box;
     };
-    GroupBox2 = axisBox("GroupBox2", "Humidity", QRect(20, 16, 245, 53), Label1, edtT1Min, Label2, edtT1Max, "edtT1Min",
-                        "edtT1Max");
-    GroupBox3 = axisBox("GroupBox3", "Temperature", QRect(23, 78, 242, 51), Label3, edtT2Min, Label4, edtT2Max,
+    const int inner = GroupBox1->width() - 2 * 2 * margin;
+    GroupBox2 = axisBox("GroupBox2", "Humidity", QRect(2 * margin, 18, inner, 53), Label1, edtT1Min, Label2, edtT1Max,
+                        "edtT1Min", "edtT1Max");
+    GroupBox3 = axisBox("GroupBox3", "Temperature", QRect(2 * margin, 77, inner, 53), Label3, edtT2Min, Label4, edtT2Max,
                         "edtT2Min", "edtT2Max");
 
     chkSave = new QCheckBox(QStringLiteral("Save this setting "), this);
     chkSave->setObjectName(QStringLiteral("chkSave"));
-    chkSave->setGeometry(8, 148, 97 + 40, 17);   // room for the caption in the substitute font
+    chkSave->setGeometry(margin, 150, 97 + 40, 17);   // room for the caption in the substitute font
     chkSave->setChecked(true);
 
+    // OK and Cancel side by side in the middle, as designed.
+    const int pair = 65 + 9 + 81;
+    const int left = (width - pair) / 2;
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(72, 168, 65, 25);
+    BitBtn1->setGeometry(left, 174, 65, 25);
     BitBtn1->setDefault(true);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(mrOk); });
 
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(146, 168, 81, 25);
+    BitBtn2->setGeometry(left + 65 + 9, 174, 81, 25);
     BitBtn2->setAutoDefault(false);
     connect(BitBtn2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

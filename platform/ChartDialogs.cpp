@@ -18,9 +18,12 @@
 
 namespace {
 
+// A swatch shows the colour itself: with a border of its own the button is drawn flat, where a
+// background alone would be drawn under the style's light bevel and look paler than it is.
 QString ColorStyle(uint32_t argb)
 {
-    return QStringLiteral("background-color: %1").arg(QColor::fromRgba(argb).name());
+    return QStringLiteral("background-color: %1; border: 1px solid palette(shadow); min-height: 18px")
+        .arg(QColor::fromRgba(argb).name());
 }
 
 }  // namespace
@@ -51,6 +54,7 @@ void PESGraph::Impl::RunCustomizeDialog()
         h->setContentsMargins(0, 0, 0, 0);
         auto* label = new QLineEdit(q->SubsetLabels(sub), row);
         auto* color = new QPushButton(row);
+        color->setObjectName(QStringLiteral("color%1").arg(sub));
         color->setFixedWidth(40);
         colors.push_back(q->SubsetColors(sub));
         color->setStyleSheet(ColorStyle(colors.back()));

@@ -557,9 +557,21 @@ void AnnotationOverlay::draw(QCPPainter* painter)
             painter->drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
             if (!v.text.isEmpty()) {
                 const int w = fm.horizontalAdvance(v.text);
+                // Beside its line, clear of the Y axis lines and the ticks they draw into the plot:
+                // near either side the text stays inside, over the data.
+                const auto inward = [&](QCPAxis::AxisType side) {
+                    int ticks = 0;
+                    for (const QCPAxis* axis : d->plot->axisRect()->axes(side))
+                        if (axis->visible())
+                            ticks = std::max({ticks, axis->tickLengthIn(), axis->subTickLengthIn()});
+                    return ticks + 3;
+                };
+                const double clearLeft = area.left() + inward(QCPAxis::atLeft);
+                const double clearRight = area.right() - inward(QCPAxis::atRight);
                 double tx = px + 3;
-                if (tx + w > area.right())
+                if (tx + w > clearRight)
                     tx = px - 3 - w;
+                tx = std::clamp(tx, clearLeft, std::max(clearLeft, clearRight - w));
                 // Each line's text on a row of its own, so neighbouring lines do not overwrite each other.
                 const double ty = area.top() + fm.ascent() + 2 + double(index % 3) * fm.height();
                 painter->drawText(QPointF(tx, ty), v.text);

@@ -6,8 +6,14 @@
 #include "platform/ComPort.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QQueue>
+#include <QSpacerItem>
+#include <QWidget>
+#include <algorithm>
 
 namespace platform {
 
@@ -78,6 +84,14 @@ TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, co
     }
     if (first == QMessageBox::NoButton)
         first = box.addButton(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    // A short question under a longer caption ("Confirmation"): the box takes the caption's width,
+    // or the title bar cuts the caption. A spacer is the width the box's own layout keeps.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(new QSpacerItem(TitleBarWidth(caption) - m.left() - m.right(), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     // The class library focuses OK, else Yes, else the first button.
     if (buttons & mbOK)
         box.setDefaultButton(QMessageBox::Ok);
@@ -104,6 +118,36 @@ QString captionFor(TMsgDlgType type)
 }
 
 }  // namespace
+
+int TitleBarWidth(const QString& title)
+{
+    // The desktop's title font where the platform names one; window managers commonly draw
+    // titles in the interface font made bold, so the wider of the two is taken.
+    const QFontMetrics titleFont(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    QFont bold = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    bold.setBold(true);
+    const QFontMetrics boldFont(bold);
+    const QFontMetrics& fm = titleFont.horizontalAdvance(title) >= boldFont.horizontalAdvance(title) ? titleFont : boldFont;
+    // The bar holds the window's icon and up to three buttons, each about as wide as the bar
+    // is high, with a little room at the ends.
+    return fm.horizontalAdvance(title) + 4 * fm.height() + 16;
+}
+
+void WidenForTitle(QWidget* window)
+{
+    const int need = TitleBarWidth(window->windowTitle());
+    const int extra = need - window->width();
+    if (extra <= 0)
+        return;
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow())
+            child->move(child->x() + extra / 2, child->y());
+    }
+    if (window->minimumWidth() == window->maximumWidth())
+        window->setFixedWidth(need);
+    else
+        window->resize(need, window->height());
+}
 
 void ShowMessage(const QString& text)
 {

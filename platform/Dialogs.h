@@ -21,6 +21,14 @@ TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons)
 void ShowException(const std::exception& e);
 void ShowExceptionText(const QString& text);
 
+// The width a window needs for the window manager to show its whole title: the title in the
+// desktop's title font (bold, as title bars draw it), with the title bar's icon and buttons.
+int TitleBarWidth(const QString& title);
+
+// A window laid out at fixed places that is narrower than its title grows to TitleBarWidth,
+// its controls moving along so that they stay centred; a wide enough window is left as it is.
+void WidenForTitle(QWidget* window);
+
 // Runs an event handler the way the class library's message loop does: an EAbort ends
 // it silently, any other exception is shown in the error box. Nothing escapes into Qt.
 void CallGuarded(const std::function<void()>& handler);

@@ -1,6 +1,7 @@
 // The "Setup" window: its markers, what they draw over the window picture, and the artwork.
 #include "Unit1.h"
 #include "TImage.h"
+#include "LauncherArtwork.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -113,12 +114,12 @@ TEST(LauncherForm, ArtworkFitsTheControlsThatLieOverIt)
                                            << red.height();
     }
 
-    // The window picture: 540 x 280, dark markers under the marker controls, drawn buttons
-    // under the real ones, light elsewhere.
+    // The window picture: as large as the client area, dark markers under the marker controls,
+    // drawn buttons under the real ones, light elsewhere.
     const QImage picture = form.Image1->Picture().toImage();
-    ASSERT_EQ(picture.size(), QSize(540, 280));
+    ASSERT_EQ(form.Image1->Picture().deviceIndependentSize().toSize(), form.size());
     const auto at = [&](QPoint p) {
-        return picture.pixel(p.x() * 540 / form.width(), p.y() * 280 / form.height());
+        return picture.pixel(p.x() * picture.width() / form.width(), p.y() * picture.height() / form.height());
     };
     for (const TImage* marker : {form.Image2, form.Image3})
         EXPECT_LT(qGray(at(marker->geometry().center())), 110);
@@ -136,6 +137,45 @@ TEST(LauncherForm, ArtworkFitsTheControlsThatLieOverIt)
         EXPECT_GT(darkPixels(button->geometry().adjusted(4, 4, -4, -4)), 40);
     EXPECT_EQ(darkPixels(form.Button1->geometry().translated(-100, 0)), 0);
     EXPECT_EQ(darkPixels(form.Button1->geometry().translated(0, -60)), 0);
+}
+
+// On a screen of twice the density the pictures have twice the pixels, painted rather than
+// scaled up: the tick stays pure red on pure white, and the window picture shows the same
+// things in the same places.
+TEST(LauncherForm, ArtworkIsPaintedAtTheScreensDensity)
+{
+    const QPixmap tick = launcherart::TickPicture(2.0);
+    EXPECT_EQ(tick.size(), QSize(64, 64));
+    EXPECT_EQ(tick.deviceIndependentSize().toSize(), QSize(32, 32));
+    const QImage sharp = tick.toImage();
+    const QImage plain = launcherart::TickPicture(1.0).toImage();
+    int red = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const QRgb c = sharp.pixel(x, y);
+            ASSERT_TRUE(IsRed(c) || c == qRgb(255, 255, 255)) << x << "," << y;
+            red += IsRed(c);
+            // Where the 1x tick is solid red all round, the 2x one is too.
+            const int px = x / 2, py = y / 2;
+            if (px > 0 && py > 0 && px < 31 && py < 31 && IsRed(plain.pixel(px, py)) && IsRed(plain.pixel(px - 1, py)) &&
+                IsRed(plain.pixel(px + 1, py)) && IsRed(plain.pixel(px, py - 1)) && IsRed(plain.pixel(px, py + 1))) {
+                EXPECT_TRUE(IsRed(c)) << x << "," << y;
+            }
+        }
+    EXPECT_GT(red, 4 * 60);
+
+    const QSize area(537, 278);
+    const QImage one = launcherart::WindowPicture(area, 1.0).toImage();
+    const QImage two = launcherart::WindowPicture(area, 2.0).toImage();
+    ASSERT_EQ(two.size(), area * 2);
+    // The markers' middles, the page, a drawn button's face and a row's letters.
+    for (QPoint p : {QPoint(72, 67), QPoint(73, 123), QPoint(20, 20), QPoint(250, 220), QPoint(320, 230)})
+        EXPECT_LE(std::abs(qGray(one.pixel(p)) - qGray(two.pixel(p * 2))), 24) << p.x() << "," << p.y();
+    // Finer: at 2x the letters' outlines have edges a pixel apart that 1x blends into one.
+    int sharpEdges = 0;
+    for (int x = 200; x < 800; ++x)
+        sharpEdges += std::abs(qGray(two.pixel(x, 2 * 67)) - qGray(two.pixel(x + 1, 2 * 67))) > 120;
+    EXPECT_GT(sharpEdges, 20);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // field, button, tab and column is wide enough for its text in the font it is drawn in.
 // With KORVANE_SHOTS set to a folder, each case also leaves a screenshot there.
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,7 +50,9 @@
 #include "USetupScale.h"
 #include "core/Conversions.h"
 #include "launcher/Unit1.h"
+#include "launcher/TImage.h"
 #include "platform/Chart.h"
+#include "platform/Dialogs.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -170,6 +173,26 @@ void CheckText(const QWidget* w, QStringList& out)
     }
 }
 
+// A window manager draws the title in a font of its own: most use the interface font made
+// bold, and the bar's icon and buttons take about a square of the bar's height each. A window
+// narrower than that shows its title cut.
+void CheckTitle(const QWidget* w, QStringList& out)
+{
+    if (!w->isWindow() || w->windowTitle().isEmpty())
+        return;
+    const int bar = w->geometry().top() - w->frameGeometry().top();
+    if (bar <= 0)
+        return;   // no frame, so no title bar
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(w->windowTitle()) + 4 * bar;
+    if (need > w->frameGeometry().width())
+        out << QStringLiteral("title \"%1\" needs %2 px, the window is %3 px wide")
+                   .arg(w->windowTitle())
+                   .arg(need)
+                   .arg(w->frameGeometry().width());
+}
+
 // The window or MDI child a control belongs to: controls of different windows may overlap.
 const QWidget* PanelRoot(const QWidget* w)
 {
@@ -221,6 +244,7 @@ bool Overlay(const QWidget* w) { return w->objectName() == QLatin1String("Panel1
 QStringList Problems(const QWidget* top)
 {
     QStringList out;
+    CheckTitle(top, out);
     struct Seen {
         const QWidget* w;
         const QWidget* root;
@@ -362,6 +386,24 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
     w.ComboBoxDeviceName->setEditText(QStringLiteral("/tmp/korvane-ports-1000/mx718-sim"));
     Settle();
     Expect(&w, QStringLiteral("main window with DataLogger"));
+    {
+        // The port list opened: whole names, the box itself as wide as before.
+        QComboBox* box = w.ComboBoxDeviceName;
+        const int width = box->width();
+        box->addItems({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/run/user/1000/korvane-ports/mx718-sim")});
+        box->showPopup();
+        Settle();
+        QAbstractItemView* list = box->view();
+        for (int i = 0; i < box->count(); ++i)
+            EXPECT_GE(list->visualRect(list->model()->index(i, 0)).width(),
+                      list->fontMetrics().horizontalAdvance(box->itemText(i)))
+                << box->itemText(i).toStdString();
+        Expect(list->window(), QStringLiteral("port list"));
+        box->hidePopup();
+        EXPECT_EQ(box->width(), width);
+        box->clear();
+        box->setEditText(QStringLiteral("/tmp/korvane-ports-1000/mx718-sim"));
+    }
 
     // Single data files open windows of their own beside it; three tiles are shorter than
     // a graph window's panels.
@@ -377,6 +419,22 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
         more->Grid2->setVisible(false);
         more->StaticText1->setVisible(false);
     }
+    // Graph Option: the chart's own dialog, with its colour swatches.
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dlg = QApplication::activeModalWidget();
+            ASSERT_NE(dlg, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+            Settle();
+            Expect(dlg, QStringLiteral("graph option dialog"));
+            seen = true;
+            dlg->close();
+        });
+        LoggerGraph->PESGraph1->PEactions(chart::sgCustomize);
+        EXPECT_TRUE(seen);
+    }
+
     w.Tile1Click();
     Settle();
     Expect(&w, QStringLiteral("main window tiled"));
@@ -433,6 +491,7 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
     ExpectDialog<TfrmAnnoEdit>(QStringLiteral("annotation text dialog"));
     // The one form serves two uses, each showing its own controls.
     ExpectDialog<TfrmScope>(QStringLiteral("download progress"), [](TfrmScope& d) {
+        d.setWindowTitle(QStringLiteral("Data Retriving Progress"));
         for (QWidget* c : std::initializer_list<QWidget*>{d.Progress1, d.lblTotalBytes, d.lblBytesReceived,
                                                           d.SText1, d.SText2})
             c->setVisible(true);
@@ -447,13 +506,43 @@ TEST_P(ReadableForms, SmallWindowsAndDialogs)
     });
     ExpectDialog<TfrmSelectFile>(QStringLiteral("compare file chooser"));
     ExpectDialog<TfrmOpenSave>(QStringLiteral("open-save chooser"));
-    ExpectDialog<TfrmErr>(QStringLiteral("error window"));
+    ExpectDialog<TfrmErr>(QStringLiteral("error window"), [](TfrmErr& d) {
+        d.Label1->setText(
+            QStringLiteral("Data error ! Choose Try Again to reload or Fix Error to delete the error data set."));
+        // Kept off its window's edges, as the buttons below it are.
+        const QRect text = d.Label1->geometry();
+        EXPECT_GE(text.left(), 8);
+        EXPECT_GE(d.width() - 1 - text.right(), 8);
+    });
+    {
+        // A question box: "Load default setup" asks "Continue ?" under the caption "Confirmation".
+        platform::DialogSeam::StopRecording();
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+            Settle();
+            Expect(box, QStringLiteral("question box"));
+            seen = true;
+            box->close();
+        });
+        platform::MessageDlg(TfrmSetup::ContinueText, platform::TMsgDlgType::mtConfirmation,
+                             platform::mbYes | platform::mbCancel);
+        platform::DialogSeam::StartRecording();
+        EXPECT_TRUE(seen);
+    }
     {
         TForm1 launcher;
         launcher.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&launcher));
         Settle();
         Expect(&launcher, QStringLiteral("setup launcher"));
+        // Painted at the screen's density, as the logger's pictures are.
+        const qreal ratio = launcher.devicePixelRatioF();
+        EXPECT_EQ(launcher.Image1->Picture().devicePixelRatio(), ratio);
+        EXPECT_EQ(launcher.TickBitmap.devicePixelRatio(), ratio);
+        EXPECT_EQ(launcher.Image1->Picture().deviceIndependentSize().toSize(), launcher.Image1->size());
     }
 }
 

@@ -2,7 +2,10 @@
 #include "MainFixture.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QLineEdit>
+#include <QScreen>
 #include <QPointer>
 #include <QComboBox>
 #include <QLabel>
@@ -132,6 +135,36 @@ TEST_F(MainWindowTest, PortListFillsTheBoxAndSelectsTheFirst)
     EXPECT_EQ(w.Comm1->DeviceName(), QStringLiteral("/dev/ttyUSB0"));
 }
 
+// The box keeps its designed width whichever port is chosen or typed; its list shows whole
+// names, and a name wider than the screen loses its middle there.
+TEST_F(MainWindowTest, PortBoxKeepsItsWidthAndItsListShowsWholeNames)
+{
+    const QString link = QStringLiteral("/run/user/1000/korvane-ports/mx718-sim-second-logger");
+    const QString endless = QStringLiteral("/tmp/") + QString(400, QLatin1Char('d')) + QStringLiteral("/mx718-sim");
+    // Not shown: the search at showing would drop these ports, which do not open here.
+    TfrmMain& w = MakeMain({QStringLiteral("/dev/ttyUSB0"), link, endless});
+    QComboBox* box = w.ComboBoxDeviceName;
+    const int designed = box->width();
+    EXPECT_EQ(designed, 129);
+    for (int i : {1, 2, 0}) {
+        box->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(box->width(), designed) << box->currentText().toStdString();
+    }
+    box->lineEdit()->setText(link + link);
+    QApplication::processEvents();
+    EXPECT_EQ(box->width(), designed);
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(list->isVisible());
+    const int screenWidth = box->screen()->availableGeometry().width();
+    EXPECT_GE(list->visualRect(list->model()->index(1, 0)).width(), list->fontMetrics().horizontalAdvance(link) + 4);
+    EXPECT_LE(list->window()->width(), screenWidth);
+    EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+    box->hidePopup();
+}
+
 TEST_F(MainWindowTest, SettingsAreReadAtCreation)
 {
     const struct {
@@ -251,11 +284,16 @@ TEST_F(MainWindowTest, AboutBoxContent)
 {
     TfrmAbout box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About Korvane for Temperature DataLogger"));
-    EXPECT_EQ(box.size(), QSize(351, 117));
+    // The designed size, widened for the title where the title bar needs it: the contents
+    // keep their designed places in the middle of the wider box.
+    EXPECT_EQ(box.height(), 117);
+    EXPECT_GE(box.width(), 351);
+    EXPECT_EQ(box.minimumSize(), box.maximumSize());
+    const int shift = (box.width() - 351) / 2;
     EXPECT_EQ(box.Label3->text(), QStringLiteral("Korvane MX718"));
     EXPECT_EQ(box.Label1->text(), QStringLiteral("Version:"));
-    EXPECT_EQ(box.Label2->pos(), QPoint(89, 90));  // its text is the version component's
-    EXPECT_EQ(box.BitBtn1->geometry(), QRect(246, 79, 92, 31));
+    EXPECT_EQ(box.Label2->pos(), QPoint(89 + shift, 90));  // its text is the version component's
+    EXPECT_EQ(box.BitBtn1->geometry(), QRect(246 + shift, 79, 92, 31));
     EXPECT_TRUE(box.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 

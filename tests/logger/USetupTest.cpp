@@ -153,6 +153,12 @@ TEST_F(SetupDialogTest, LoadsWithItsControlsAndTexts)
                            "button. This will cure the problem of memory corruption which ",
                            "cause by the power interruption during data recording process. All ",
                            "the internal data will be erased and set to the default condition.", "", ""}));
+    // The explanation is read, not edited: typing into it leaves it as it was.
+    const QString explanation = d.Memo1->toPlainText();
+    d.Memo1->setFocus();
+    QTest::keyClicks(d.Memo1, "typed");
+    QTest::keyClick(d.Memo1, Qt::Key_Backspace);
+    EXPECT_EQ(d.Memo1->toPlainText(), explanation);
     ASSERT_EQ(d.cmbInterval->count(), 14);
     EXPECT_EQ(d.cmbInterval->itemText(0), "00:01");
     EXPECT_EQ(d.cmbInterval->itemText(13), "60:00");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -328,6 +329,63 @@ TEST_F(GraphViewTest, TheTabChoosesTheSubsetOfTheStatistics)
     EXPECT_TRUE(graph->txtT1Max->text().startsWith(ValueText(55.5)));
     graph->TabControl1->setCurrentIndex(1);
     EXPECT_TRUE(graph->txtT1Max->text().startsWith(ValueText(22.5)));
+}
+
+}  // namespace
+
+namespace {
+
+// The cursor lines' letters stand beside their lines; near either Y axis they stay inside the
+// plot, clear of the axis line and the ticks it draws inward, whichever side their line is.
+TEST_F(GraphFixture, CursorLineLettersStayClearOfTheYAxes)
+{
+    PESGraph* c = graph->PESGraph1;
+    const double start = 46000.0, end = 46000.5;
+    frmMain->SetupChart(c, 2, 100.0f, -20.0f, end, start, 10);
+    std::vector<double> xs;
+    std::vector<float> ys;
+    for (int i = 0; i < 10; ++i) {
+        xs.insert(xs.end(), 2, start + i * 0.05);
+        ys.push_back(50);
+        ys.push_back(20);
+    }
+    c->SetAllX(xs.data(), xs.size());
+    c->SetAllY(ys.data(), ys.size());
+    const auto isBlue = [](QRgb p) { return qBlue(p) > 150 && qRed(p) < 120 && qGreen(p) < 120; };
+    const auto isGreen = [](QRgb p) { return qGreen(p) > 150 && qRed(p) < 120 && qBlue(p) < 120; };
+    const double day = 1.0 / 86400;
+    const struct {
+        int line;
+        double x;
+        bool left;
+    } cases[] = {
+        {1, start, true},           {1, start + 2 * 60 * day, true}, {1, start + 10 * 60 * day, true},
+        {2, end - 2 * 60 * day, false}, {2, end - 5 * 60 * day, false}, {2, end - 10 * 60 * day, false},
+    };
+    for (const auto& k : cases) {
+        // The other line far away in the middle.
+        c->SetVertLineAnnotation(1, k.line == 1 ? k.x : (start + end) / 2);
+        c->SetVertLineAnnotation(2, k.line == 2 ? k.x : (start + end) / 2 + 0.01);
+        c->Redraw();
+        QApplication::processEvents();
+        const QImage shown = c->grab().toImage();
+        const QRect area = c->GraphRect();
+        const int px = c->DataToPixel(0, k.x, 0).x();
+        const auto letter = k.line == 1 ? isBlue : isGreen;
+        // Its letter lies in the top rows of the plot, in the line's colour, off the line itself.
+        int found = 0;
+        for (int y = area.top() + 1; y < area.top() + 60; ++y)
+            for (int x = area.left() - 4; x <= area.right() + 4; ++x) {
+                if (std::abs(x - px) <= 1 || !letter(shown.pixel(x, y)))
+                    continue;
+                ++found;
+                if (k.left)
+                    EXPECT_GE(x, area.left() + 6) << "line " << k.line << " at pixel " << px << ": letter at " << x;
+                else
+                    EXPECT_LE(x, area.right() - 6) << "line " << k.line << " at pixel " << px << ": letter at " << x;
+            }
+        EXPECT_GT(found, 3) << "line " << k.line << " at pixel " << px;
+    }
 }
 
 }  // namespace

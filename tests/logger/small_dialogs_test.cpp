@@ -1,8 +1,10 @@
 // The print chooser, the Y range dialog and the annotation text dialog: their buttons
 // close them with the right modal results, and tests can answer them without a loop.
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -10,6 +12,7 @@
 
 #include "UAnnoEdit.h"
 #include "UPrintOption.h"
+#include "UScope.h"
 #include "USetupScale.h"
 
 namespace {
@@ -62,7 +65,21 @@ TEST(SetupScale, LayoutAndButtons)
 {
     TfrmSetupScale form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Y Axis Maximum And Minimum Scale Setup"));
-    EXPECT_EQ(form.size(), QSize(309, 215));
+    // The designed size, widened where the title bar needs it; the heading keeps even margins,
+    // the two axis boxes line up under each other, and OK and Cancel stand in the middle.
+    EXPECT_EQ(form.height(), 215);
+    EXPECT_GE(form.width(), 309);
+    const QRect heading = form.GroupBox1->geometry();
+    EXPECT_GE(heading.left(), 6);
+    EXPECT_EQ(heading.left(), form.width() - 1 - heading.right());
+    const QRect humidity = form.GroupBox2->geometry(), temperature = form.GroupBox3->geometry();
+    EXPECT_EQ(humidity.left(), temperature.left());
+    EXPECT_EQ(humidity.width(), temperature.width());
+    EXPECT_EQ(humidity.left(), heading.width() - 1 - humidity.right());
+    EXPECT_EQ(form.edtT1Min->geometry(), form.edtT2Min->geometry());
+    EXPECT_EQ(form.edtT1Max->geometry(), form.edtT2Max->geometry());
+    const int pairLeft = form.BitBtn1->geometry().left(), pairRight = form.BitBtn2->geometry().right();
+    EXPECT_LE(std::abs(pairLeft - (form.width() - 1 - pairRight)), 1);
     EXPECT_TRUE(form.chkSave->isChecked());
     EXPECT_EQ(form.chkSave->text(), QStringLiteral("Save this setting "));
     EXPECT_EQ(form.edtT1Min->parentWidget()->objectName(), QStringLiteral("GroupBox2"));
@@ -71,6 +88,44 @@ TEST(SetupScale, LayoutAndButtons)
     EXPECT_EQ(ClickInLoop(form, form.BitBtn2), TfrmSetupScale::mrCancel);
     QTimer::singleShot(0, &form, &QDialog::reject);
     EXPECT_EQ(form.ShowModal(), TfrmSetupScale::mrCancel);
+}
+
+// The progress and range window serves two uses: each ends a margin below the lowest control
+// it shows, and the progress bar keeps the captions' margin at both sides.
+TEST(Scope, EachUseEndsBelowItsControlsWithEvenMargins)
+{
+    const auto lowest = [](const TfrmScope& form) {
+        int bottom = 0;
+        for (const QWidget* w : form.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!w->isHidden())
+                bottom = std::max(bottom, w->geometry().bottom());
+        return bottom;
+    };
+    {
+        TfrmScope progress;
+        for (QWidget* w : std::initializer_list<QWidget*>{progress.Progress1, progress.lblTotalBytes,
+                                                          progress.lblBytesReceived, progress.SText1, progress.SText2})
+            w->setVisible(true);
+        progress.show();
+        const int margin = progress.height() - 1 - lowest(progress);
+        EXPECT_GE(margin, 6);
+        EXPECT_LE(margin, 16);
+        const QRect bar = progress.Progress1->geometry();
+        EXPECT_EQ(bar.left(), progress.SText2->x());
+        EXPECT_EQ(bar.left(), progress.width() - 1 - bar.right());
+        EXPECT_EQ(progress.SText1->x(), progress.SText2->x());
+        EXPECT_EQ(progress.lblBytesReceived->x(), progress.lblTotalBytes->x());
+    }
+    {
+        TfrmScope range;
+        for (QWidget* w : std::initializer_list<QWidget*>{range.GroupBox1, range.BitBtn1, range.BitBtn2})
+            w->setVisible(true);
+        range.show();
+        const int margin = range.height() - 1 - lowest(range);
+        EXPECT_GE(margin, 6);
+        EXPECT_LE(margin, 16);
+        EXPECT_EQ(range.GroupBox1->x(), range.width() - 1 - range.BitBtn1->geometry().right());
+    }
 }
 
 TEST(AnnoEdit, TextAndButtons)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,29 @@ TEST(ChartCustomize, LineAndGridStylesAreTakenOnlyWhenAccepted)
     EXPECT_EQ(chart.SubsetLineTypes(1), 9);   // left as it showed: its own code stays
     EXPECT_EQ(chart.State().gridStyle, 0);
     EXPECT_EQ(events, 3);
+}
+
+// The swatches beside the subset names show each colour as the chart draws it, not paled.
+TEST(ChartCustomize, ColourSwatchesShowTheSubsetColoursAsTheyAre)
+{
+    PESGraph chart;
+    const uint32_t colours[] = {PEargb(255, 255, 0, 0), PEargb(255, 0, 0, 255), PEargb(255, 30, 140, 60)};
+    chart.SetSubsets(3);
+    for (int sub = 0; sub < 3; ++sub)
+        chart.SetSubsetColors(sub, colours[sub]);
+    RunCustomize(chart, [&](QDialog& dlg) {
+        for (int sub = 0; sub < 3; ++sub) {
+            auto* swatch = dlg.findChild<QPushButton*>(QStringLiteral("color%1").arg(sub));
+            ASSERT_NE(swatch, nullptr) << sub;
+            const QImage shown = swatch->grab().toImage();
+            const QColor expected = QColor::fromRgba(colours[sub]);
+            // The middle of the swatch, away from its border.
+            for (QPoint at : {shown.rect().center(), shown.rect().center() + QPoint(-shown.width() / 4, -shown.height() / 4)})
+                EXPECT_EQ(shown.pixelColor(at).rgb(), expected.rgb())
+                    << "subset " << sub << ": " << shown.pixelColor(at).name().toStdString() << " shown for "
+                    << expected.name().toStdString();
+        }
+    }, false);
 }
 
 }  // namespace
