@@ -220,6 +220,7 @@ void PESGraph::Impl::Rebuild()
     q->SetArrowCursor(s.arrowCursor);
     builtKey = BuiltKey();
     fullReplotPending = true;
+    stateImported = false;
 }
 
 void PESGraph::Impl::RebuildData(const chart::Pace& pace)
@@ -375,6 +376,18 @@ void PESGraph::Impl::Invalidate()
     annotationLayer->replot();
 }
 
+void PESGraph::Impl::PaintAt(QCPPainter* painter, int width, int height)
+{
+    plot->toPainter(painter, width, height);
+    // toPainter lays the plot out at the size it paints and leaves it so. Laid out for the
+    // screen again, the axes, the hit tests and the cursor lines' layer are where the screen
+    // shows them, also when the next redraw finds nothing changed and keeps the picture.
+    QCPLayoutGrid* layout = plot->plotLayout();
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+}
+
 void PESGraph::Impl::ScheduleReplot()
 {
     if (replotScheduled)
@@ -452,7 +465,7 @@ void PESGraph::RenderTo(QPainter& painter, const QRect& target)
     QPicture picture;
     {
         QCPPainter p(&picture);
-        d->plot->toPainter(&p, target.width(), target.height());
+        d->PaintAt(&p, target.width(), target.height());
     }
     painter.save();
     painter.translate(target.topLeft());
