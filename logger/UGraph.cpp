@@ -617,8 +617,12 @@ void TfrmGraph::closeEvent(QCloseEvent* e)
 void TfrmGraph::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!e->spontaneous())
+    // The main area hides a minimised window's contents and shows them again on restore:
+    // only the window's first showing is the showing of a window.
+    if (!e->spontaneous() && !m_shown) {
+        m_shown = true;
         FormShow();
+    }
 }
 
 bool TfrmGraph::eventFilter(QObject* watched, QEvent* event)

@@ -150,6 +150,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_shown = false;   // shown once: FormShow has run
     void BuildForm();
     QWidget* BuildStatisticStrip();
     QWidget* BuildStatisticTabs();
