@@ -163,6 +163,9 @@ extern const double RedrawPeriod;  // least time between two redraws of a dragge
 extern TfrmGraph* frmGraph;        // the single-data-file window created last
 void InitializeGraphGlobals();
 
+// The graph window's font. The chart takes its axis texts from the window it sits in.
+QFont GraphFormFont();
+
 // Value texts of the statistics: one decimal, three for averages, in the user's locale.
 QString ValueText(double v);
 QString AverageText(double v);

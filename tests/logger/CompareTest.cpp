@@ -268,12 +268,9 @@ TEST_F(CompareTest, ShowsTheChartOfAGraphFileSavedByTheProgramAsItWasSaved)
     const int replots = shown->FullReplotCount();
     QApplication::processEvents();
     EXPECT_GT(shown->FullReplotCount(), replots);
-    // The picture is the source chart's, drawn from the state the file carries.
-    PESGraph source;
-    source.resize(shown->size());
-    ASSERT_TRUE(source.ImportState(chart->ExportState()));
-    source.Redraw();
+    // The picture is the source chart's.
+    chart->Redraw();
     const QSize size = shown->size();
-    EXPECT_TRUE(shown->Grab(size) == source.Grab(size));
+    EXPECT_TRUE(shown->Grab(size) == chart->Grab(size));
     EXPECT_FALSE(shown->Grab(size) == PESGraph().Grab(size));
 }
