@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "UGraph.h"
 #include "UMain.h"
 #include "platform/Chart.h"
 
@@ -14,6 +15,9 @@ TfrmCompare::TfrmCompare(QWidget* owner) : QWidget(nullptr)
     setObjectName(QStringLiteral("frmCompare"));
     setWindowTitle(QStringLiteral("Data Compare"));
 
+    // The chart takes its axis texts from its window: in the graph windows' font a chart
+    // looks here as it did where it was saved.
+    setFont(GraphFormFont());
     // A fixed place and size: the chart does not follow a resize of the window.
     PESGraph1 = new PESGraph(this);
     PESGraph1->setObjectName(QStringLiteral("PESGraph1"));

@@ -35,6 +35,14 @@ TfrmGraph* frmGraph = nullptr;
 
 void InitializeGraphGlobals() {}
 
+// The form's font "MS Sans Serif" is not on this system; Artwork.cpp names its stand-ins.
+QFont GraphFormFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(13);
+    return f;
+}
+
 namespace {
 
 // A panel of a designed height that gives way, down to what its content needs, when the window
@@ -107,19 +115,12 @@ private:
     int m_size = 0;
 };
 
-// The form's font "MS Sans Serif" is not on this system; Artwork.cpp names its stand-ins.
-QFont FormFont()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(13);
-    return f;
-}
 
 // The form scales with the text: its sizes were laid out for a font whose average character
 // is 6 pixels wide; a wider font here widens the panels, edits and columns alike.
 int S(int designPixels)
 {
-    static const double scale = std::max(1.0, QFontMetrics(FormFont()).averageCharWidth() / 6.0);
+    static const double scale = std::max(1.0, QFontMetrics(GraphFormFont()).averageCharWidth() / 6.0);
     return int(designPixels * scale + 0.5);
 }
 
@@ -202,7 +203,7 @@ TfrmGraph::~TfrmGraph()
 void TfrmGraph::BuildForm()
 {
     setWindowTitle(QStringLiteral("Graph"));
-    setFont(FormFont());
+    setFont(GraphFormFont());
     setWindowIcon(QIcon(ImageList1[4]));
     resize(S(1011), S(615));
 
@@ -617,8 +618,12 @@ void TfrmGraph::closeEvent(QCloseEvent* e)
 void TfrmGraph::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    if (!e->spontaneous())
+    // The main area hides a minimised window's contents and shows them again on restore:
+    // only the window's first showing is the showing of a window.
+    if (!e->spontaneous() && !m_shown) {
+        m_shown = true;
         FormShow();
+    }
 }
 
 bool TfrmGraph::eventFilter(QObject* watched, QEvent* event)

@@ -150,6 +150,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool m_shown = false;   // shown once: FormShow has run
     void BuildForm();
     QWidget* BuildStatisticStrip();
     QWidget* BuildStatisticTabs();
@@ -161,6 +162,9 @@ extern int32_t AnnotationIndex;    // index last given to a graph annotation
 extern const double RedrawPeriod;  // least time between two redraws of a dragged line (days)
 extern TfrmGraph* frmGraph;        // the single-data-file window created last
 void InitializeGraphGlobals();
+
+// The graph window's font. The chart takes its axis texts from the window it sits in.
+QFont GraphFormFont();
 
 // Value texts of the statistics: one decimal, three for averages, in the user's locale.
 QString ValueText(double v);

@@ -65,11 +65,15 @@ void TfrmMain::ComboBoxDeviceNameChange()
         }
         return;
     }
+    const QString name = ComboBoxDeviceName->currentText();
     SetActiveQuietly(*Comm1, false);
-    Comm1->SetDeviceName(ComboBoxDeviceName->currentText());
-    // A half-typed name or a port in use leaves the link closed; the poll then stays quiet.
-    SetActiveQuietly(*Comm1, true);
+    Comm1->SetDeviceName(name);
     PortIndex = ChosenIndex(*ComboBoxDeviceName);
+    // A half-typed name or a port in use leaves the link closed; the poll then stays quiet.
+    // Only an entry of the list or a port the system or the virtual-port folder knows is
+    // opened: on the way to "ttyUSB0" the text names "tty", the program's own terminal.
+    if (PortIndex >= 0 || TComPort::IsSerialPort(name))
+        SetActiveQuietly(*Comm1, true);
 }
 
 // ---- Baudrate menu ----

@@ -400,6 +400,13 @@ void PESGraph::PrepareCells(const chart::Pace& pace)
 {
     if (d->dataDirty)
         d->RebuildData(pace);
+    // A whole new state shows without a redraw, as a control shows what it loaded: the plot
+    // is built from it once its cells are made, and drawn at the next paint.
+    if (d->stateImported && !d->dataDirty) {
+        d->stateImported = false;
+        d->Rebuild();
+        d->ScheduleReplot();
+    }
 }
 
 bool PESGraph::Zoomed() const { return d->zoomed; }
@@ -426,6 +433,7 @@ bool PESGraph::ImportState(std::span<const uint8_t> block, const chart::Pace& pa
         return false;
     d->s = std::move(*read);
     d->dataDirty = true;
+    d->stateImported = true;
     d->zoomed = false;
     SetArrowCursor(d->s.arrowCursor);
     return true;

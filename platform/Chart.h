@@ -191,6 +191,7 @@ public:
     // events delete the chart throws, so that no step after it runs on the chart.
     QByteArray ExportState(const chart::Pace& pace = {}) const;
     // Takes the state of a block; a damaged or foreign block is refused and the chart stays as it was.
+    // The chart shows the new state after PrepareCells (or the next redraw), with no redraw asked.
     bool ImportState(const QByteArray& block, const chart::Pace& pace = {});
     bool ImportState(std::span<const uint8_t> block, const chart::Pace& pace = {});
 

@@ -194,7 +194,7 @@ void PESGraph::Impl::RunPrintDialog()
     }
     QCPPainter painter(&printer);
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    plot->toPainter(&painter, page.width(), page.height());
+    PaintAt(&painter, page.width(), page.height());
     painter.end();
     for (size_t i = 0; i < pens.size(); ++i)
         graphs[i]->setPen(pens[i]);

@@ -29,6 +29,7 @@ struct PESGraph::Impl {
         double xMin, xMax, yMin, yMax;
     };
     std::vector<Extent> extents;
+    bool stateImported = false;    // the plot is not yet built from an imported state
     bool fullReplotPending = true;
     bool replotScheduled = false;
     int fullReplots = 0;            // every full replot of the plot, whoever asked for it
@@ -58,6 +59,8 @@ struct PESGraph::Impl {
     bool rebuildingData = false;
     void ApplyRanges();       // manual or automatic scales, unless zoomed
     void Invalidate();        // repaint (sgInvalidateImage)
+    // Paints the plot at another size (a page, a picture); the screen keeps its own layout.
+    void PaintAt(QCPPainter* painter, int width, int height);
     void ScheduleReplot();    // a full replot at the next turn of the event loop, unless one comes first
     QByteArray BuiltKey();    // the state without its cells and cursor lines
     QByteArray DrawnKey() const;

@@ -221,6 +221,7 @@ void PESGraph::Impl::Rebuild()
     q->SetArrowCursor(s.arrowCursor);
     builtKey = BuiltKey();
     fullReplotPending = true;
+    stateImported = false;
 }
 
 namespace {
@@ -392,6 +393,18 @@ void PESGraph::Impl::Invalidate()
     annotationLayer->replot();
 }
 
+void PESGraph::Impl::PaintAt(QCPPainter* painter, int width, int height)
+{
+    plot->toPainter(painter, width, height);
+    // toPainter lays the plot out at the size it paints and leaves it so. Laid out for the
+    // screen again, the axes, the hit tests and the cursor lines' layer are where the screen
+    // shows them, also when the next redraw finds nothing changed and keeps the picture.
+    QCPLayoutGrid* layout = plot->plotLayout();
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+}
+
 void PESGraph::Impl::ScheduleReplot()
 {
     if (replotScheduled)
@@ -469,7 +482,7 @@ void PESGraph::RenderTo(QPainter& painter, const QRect& target)
     QPicture picture;
     {
         QCPPainter p(&picture);
-        d->plot->toPainter(&p, target.width(), target.height());
+        d->PaintAt(&p, target.width(), target.height());
     }
     painter.save();
     painter.translate(target.topLeft());

@@ -133,6 +133,9 @@ void TComPort::SetActive(bool open)
     }
     m_fd = fd;
     m_hungUp = false;
+    m_savedSettings = std::make_unique<termios>();
+    if (::tcgetattr(m_fd, m_savedSettings.get()) != 0)
+        m_savedSettings.reset();
     applySettings();
     // A port starts empty, as the serial driver the forms were designed on gives it; a
     // pseudo-terminal kept open by its peer would otherwise hand over what came before.
@@ -172,6 +175,10 @@ void TComPort::closePort()
         m_notifier = nullptr;
     }
     if (m_fd >= 0) {
+        // A device that is gone refuses this; nothing is left to put back then.
+        if (m_savedSettings)
+            ::tcsetattr(m_fd, TCSANOW, m_savedSettings.get());
+        m_savedSettings.reset();
         ::flock(m_fd, LOCK_UN);
         ::close(m_fd);
         m_fd = -1;

@@ -11,9 +11,11 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 class QSocketNotifier;
+struct termios;
 
 // A silent abort: ends the running command without a message.
 struct EAbort : std::exception {
@@ -95,6 +97,11 @@ public:
     // neither its group nor others can write: ports listed here are opened and sent the
     // model query, so nobody else may plant entries in it.
     static QStringList VirtualPorts(const QString& folder);
+    // Whether a name leads (through links, by the rule of DevicePathFor) to one of the ports
+    // of a list. IsSerialPort asks it of ListSerialPorts(): a name typed by hand may lead to
+    // any device, also to a terminal ("tty" is the one the program was started from).
+    static bool IsPortOf(const QString& name, const QStringList& ports);
+    static bool IsSerialPort(const QString& name);
 
 private:
     // Calls OnError; throws EAbort when it asks for the abort, else EComError.
@@ -114,4 +121,6 @@ private:
     bool m_inRxHandler = false;
     bool m_redeliverPending = false;
     bool m_hungUp = false;
+    // The device's settings before we made it raw, put back when we let it go.
+    std::unique_ptr<termios> m_savedSettings;
 };

@@ -110,6 +110,17 @@ QStringList TComPort::MergePortList(QList<SystemPort> system, const QString& vir
     return names;
 }
 
+bool TComPort::IsPortOf(const QString& name, const QStringList& ports)
+{
+    const QString device = QFileInfo(DevicePathFor(name)).canonicalFilePath();
+    if (device.isEmpty())
+        return false;
+    return std::any_of(ports.begin(), ports.end(),
+                       [&](const QString& port) { return QFileInfo(port).canonicalFilePath() == device; });
+}
+
+bool TComPort::IsSerialPort(const QString& name) { return IsPortOf(name, ListSerialPorts()); }
+
 QStringList TComPort::ListSerialPorts()
 {
     return MergePortList(SystemSerialPorts(), VirtualPortFolder());

@@ -112,7 +112,9 @@ bool TFileDialog::Execute(QWidget* parent)
     } else {
         QFileDialog dlg(parent, Title);
         dlg.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dlg.setFileMode(m_kind == Kind::Open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        // Also an open dialog takes the name of a file that is not there: the command that
+        // asked decides what that means.
+        dlg.setFileMode(QFileDialog::AnyFile);
         dlg.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
         const QStringList qtFilters = QtFilter(Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
         if (!qtFilters.isEmpty()) {

@@ -30,6 +30,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileDialogs.h"
 #include "platform/Folders.h"
+#include "EnvGuard.h"
 
 using namespace std::chrono_literals;
 using platform::DialogSeam;
@@ -54,7 +55,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(runtimeDir.isValid() && home.isValid());
-        oldRuntimeDir = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         sim.setPacing(false);
         loggersim::ImageSpec memory;
@@ -93,10 +93,6 @@ protected:
         TfrmMain::PortListForTests.reset();
         platform::ResetFolderOverrides();
         FinalizeMainGlobals();
-        if (oldRuntimeDir.isNull())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", oldRuntimeDir);
     }
 
     void StartProgram()
@@ -142,7 +138,7 @@ protected:
         return frmGraph;
     }
 
-    QByteArray oldRuntimeDir;
+    const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
     QTemporaryDir home;
     loggersim::Simulator sim;

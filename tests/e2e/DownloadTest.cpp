@@ -29,6 +29,7 @@
 #include "platform/Folders.h"
 #include "platform/StringGrid.h"
 #include "platform/Tick.h"
+#include "EnvGuard.h"
 
 using namespace std::chrono_literals;
 using platform::DialogSeam;
@@ -133,6 +134,7 @@ protected:
     }
 
     QStringList unexpectedErrors;
+    const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
     QTemporaryDir home;
     loggersim::Simulator sim;

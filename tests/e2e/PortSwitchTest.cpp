@@ -8,6 +8,7 @@
 
 #include "Simulator.h"
 #include "platform/ComPort.h"
+#include "EnvGuard.h"
 
 namespace {
 
@@ -17,7 +18,6 @@ protected:
     {
         MainFixture::SetUp();
         ASSERT_TRUE(runtimeDir.isValid());
-        m_oldRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
         QString error;
         for (auto* s : {&first, &second}) {
@@ -32,7 +32,6 @@ protected:
         window.reset();
         first.stop();
         second.stop();
-        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
         MainFixture::TearDown();
     }
 
@@ -44,12 +43,12 @@ protected:
         return n;
     }
 
+    const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
     loggersim::Simulator first;
     loggersim::Simulator second;
 
 private:
-    QByteArray m_oldRuntime;
 };
 
 }  // namespace

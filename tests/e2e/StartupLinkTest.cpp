@@ -17,6 +17,7 @@
 #include "UAbout.h"
 #include "ULCD.h"
 #include "platform/ComPort.h"
+#include "EnvGuard.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ protected:
     QStringList splashTexts;
 
 private:
+    const EnvGuard m_runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir m_runtime;
 };
 

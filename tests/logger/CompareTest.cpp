@@ -3,6 +3,7 @@
 #include "MainFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -243,7 +244,10 @@ TEST_F(CompareTest, ShowsTheChartOfAGraphFileSavedByTheProgramAsItWasSaved)
     ASSERT_NE(LoggerGraph, nullptr);
     PESGraph* chart = LoggerGraph->PESGraph1;
     chart->SetMainTitle(QStringLiteral("Cellar"));
+    const double from = chart->ManualMinX(), step = (chart->ManualMaxX() - from) / chart->Points();
     for (int p = 0; p < chart->Points(); ++p) {
+        for (int sub = 0; sub < 2; ++sub)
+            chart->SetXDataII(sub, p, from + p * step);
         chart->SetYData(0, p, float(p % 40));
         chart->SetYData(1, p, float(90 - p % 30));
     }
@@ -255,6 +259,18 @@ TEST_F(CompareTest, ShowsTheChartOfAGraphFileSavedByTheProgramAsItWasSaved)
     ASSERT_NE(CompareWindow, nullptr);
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
     // The whole state and nothing else: no style template, no set-up of its own.
-    EXPECT_EQ(CompareWindow->PESGraph1->ExportState(), chart->ExportState());
+    PESGraph* shown = CompareWindow->PESGraph1;
+    EXPECT_EQ(shown->ExportState(), chart->ExportState());
     EXPECT_EQ(w.MdiArea->activeSubWindow(), Frame());
+    // And the chart is drawn from it, titles, scales and lines, without a redraw asked for.
+    EXPECT_EQ(shown->ResetCount(), 0);
+    EXPECT_EQ(shown->InvalidateCount(), 0);
+    const int replots = shown->FullReplotCount();
+    QApplication::processEvents();
+    EXPECT_GT(shown->FullReplotCount(), replots);
+    // The picture is the source chart's.
+    chart->Redraw();
+    const QSize size = shown->size();
+    EXPECT_TRUE(shown->Grab(size) == chart->Grab(size));
+    EXPECT_FALSE(shown->Grab(size) == PESGraph().Grab(size));
 }

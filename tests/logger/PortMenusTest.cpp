@@ -5,11 +5,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "EnvGuard.h"
 #include "platform/ComPort.h"
 
 namespace {
@@ -82,45 +86,58 @@ TEST_F(PortMenusTest, PickingAnotherPortMovesThePollAndLeavesTheStatusToTheLink)
     EXPECT_EQ(ReadSettings(), QByteArray("[COM PORT]\r\n1\r\n[AutoScale]\r\n1\r\n"));
 }
 
+// A typed name opens a port of the list, or one the system or the virtual-port folder
+// knows (by any name that leads to it); a terminal that is no port stays closed, as does a
+// name that leads nowhere.
 TEST_F(PortMenusTest, TypedNames)
 {
+    // A port registered after the list was made, as by a simulator started later.
+    QTemporaryDir runtime;
+    const EnvGuard runtimeEnv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    const QString folder = TComPort::VirtualPortFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    LoggerPeer registered;
+    const QString link = folder + QStringLiteral("/mx718-sim");
+    ASSERT_TRUE(QFile::link(registered.path, link));
+    LoggerPeer terminal;   // a terminal of this machine that is no serial port
+
     struct Case {
         const char* what;
-        int typed;  // 0: the path of a port not in the list, 1: no port, 2: a listed entry's text
+        QString name;
+        LoggerPeer* target;
         bool open;
         int portIndex;
     };
     const Case cases[] = {
-        {"unlisted port", 0, true, -1},
-        {"no port", 1, false, -1},
-        {"listed entry", 2, true, 1},
+        {"registered port", link, &registered, true, -1},
+        {"the registered port's device", registered.path, &registered, true, -1},
+        {"a terminal that is no port", terminal.path, &terminal, false, -1},
+        {"no device", first.path + QStringLiteral("-gone"), &terminal, false, -1},
+        {"listed entry", second.path, &second, true, 1},
     };
-    LoggerPeer unlisted;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        first.answerPoll = second.answerPoll = unlisted.answerPoll = false;
+        first.answerPoll = second.answerPoll = registered.answerPoll = terminal.answerPoll = false;
         TfrmMain& w = Linked({first.path, second.path});
         w.SetStatusPanel(0, first.path);
-        const QString name = c.typed == 0 ? unlisted.path
-                             : c.typed == 1 ? first.path + QStringLiteral("-gone")
-                                            : second.path;
-        Type(w, name);
+        Type(w, c.name);
 
-        EXPECT_EQ(w.Comm1->DeviceName(), name);
+        EXPECT_EQ(w.Comm1->DeviceName(), c.name);
         EXPECT_EQ(w.Comm1->Active(), c.open);
         EXPECT_EQ(PortIndex, c.portIndex);
         EXPECT_EQ(w.StatusPanelText(0), first.path);
         EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 
-        LoggerPeer& target = c.typed == 2 ? second : unlisted;
-        Tick(w, first, target);
+        Tick(w, first, *c.target);
         EXPECT_TRUE(first.received.isEmpty());
-        EXPECT_EQ(target.received.endsWith(Poll), c.open);
+        EXPECT_EQ(c.target->received.endsWith(Poll), c.open);
 
         // Without a port the third quiet tick reports the typed name as off.
         w.MainTimerTimer();
         w.MainTimerTimer();
-        EXPECT_EQ(w.StatusPanelText(0), name);
+        EXPECT_EQ(w.StatusPanelText(0), c.name);
         EXPECT_EQ(w.StatusPanelText(1), QStringLiteral("Off Connection"));
         window.reset();
         frmMain = nullptr;

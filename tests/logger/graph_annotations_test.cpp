@@ -177,6 +177,30 @@ TEST_F(AnnotationTest, IndexesRunOnAcrossWindowsAndANewWindowEndsTheMode)
     EXPECT_EQ(AnnotationIndex, 6);
 }
 
+// Minimising and restoring a window hides and shows its contents again: that is no new
+// window, so the chosen mode goes on, also after the window was maximised in between.
+TEST_F(AnnotationTest, RestoringAMinimisedWindowKeepsTheMode)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    for (void (TfrmGraph::*choose)() : {&TfrmGraph::ToolButton5Click, &TfrmGraph::ToolButton9Click}) {
+        (graph->*choose)();
+        const int chosen = CursorMode;
+        ASSERT_NE(chosen, -99);
+        frame->showMinimized();
+        QApplication::processEvents();
+        ASSERT_FALSE(graph->isVisible());
+        frame->showMaximized();
+        QApplication::processEvents();
+        frame->showNormal();
+        QApplication::processEvents();
+        ASSERT_TRUE(graph->isVisible());
+        EXPECT_EQ(CursorMode, chosen);
+    }
+    AddGraphWindow();
+    EXPECT_EQ(CursorMode, -99);
+}
+
 TEST_F(AnnotationTest, ADoubleClickRemovesAMarkASinglePressDoesNot)
 {
     graph->ToolButton5Click();

@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "GraphFixture.h"
 #include "UPrintOption.h"
@@ -180,6 +181,55 @@ TEST_F(PrintCommandTest, PrintGraphPrintsTheChartThroughItsOwnDialog)
     }
     EXPECT_GT(darkRows, page.height() / 3);
     EXPECT_FALSE(coloured);
+}
+
+// The page is laid out at its own size; the chart on the screen keeps its layout: where a
+// click lands, which cursor line the mouse takes and what a redraw shows.
+TEST_F(PrintCommandTest, AfterPrintGraphTheScreenChartIsAsBefore)
+{
+    Fill(graph, 200);
+    graph->ShowPointCursor(0);   // the cursor lines A and B at their start points
+    PESGraph* c = graph->PESGraph1;
+    QApplication::processEvents();
+    const auto print = [&](int k) {
+        platform::PrinterSeam::PrintToPdf(out.filePath(QStringLiteral("chart%1.pdf").arg(k)));
+        Choose(TfrmPrintOption::mrPrintGraph);
+        frmMain->btnPrintClick();
+        QApplication::processEvents();
+    };
+    print(0);
+    c->Redraw();
+    QApplication::processEvents();
+
+    const QRect rect = c->GraphRect();
+    const QPoint lineA(c->DataToPixel(0, c->VertLineAnnotation(1), 0).x(), rect.center().y());
+    const QPoint mouse = rect.center() - QPoint(40, 30);
+    double crossX = 0, crossY = 0;
+    c->PixelToData(0, mouse.x() + 15, mouse.y() + 15, crossX, crossY);
+    const QImage shown = c->grab().toImage();
+
+    print(1);
+    EXPECT_EQ(c->GraphRect(), rect);
+    c->Redraw();
+    QApplication::processEvents();
+    EXPECT_TRUE(c->grab().toImage() == shown) << "the screen shows the chart as before the printout";
+
+    graph->ToolButton5Click();
+    c->SetLastMousePosition(mouse);
+    graph->PESGraph1Click();
+    ASSERT_EQ(AnnotationIndex, 4);
+    EXPECT_DOUBLE_EQ(c->GraphAnnotationX(4), crossX);
+    EXPECT_DOUBLE_EQ(c->GraphAnnotationY(4), crossY);
+    EXPECT_EQ(c->DataToPixel(0, crossX, crossY), mouse + QPoint(15, 15));
+    graph->ToolButton4Click();
+
+    print(2);
+    QWidget* surface = c->childAt(rect.center());
+    ASSERT_NE(surface, nullptr);
+    QTest::mousePress(surface, Qt::LeftButton, {}, surface->mapFrom(c, lineA));
+    EXPECT_EQ(graph->Drag.DraggingCursorA, 1);
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, surface->mapFrom(c, lineA));
+    EXPECT_EQ(graph->Drag.DraggingCursorA, 0);
 }
 
 TEST_F(PrintCommandTest, ThePaperChosenInPrinterSetupHoldsForLaterPrintouts)

@@ -2,6 +2,7 @@
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
 #include "platform/Tick.h"
+#include "EnvGuard.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -381,7 +385,7 @@ TEST(ComPortNames, DeviceNamesMapToPaths)
 TEST(ComPortList, ListsRealPortsThenRegisteredVirtualPorts)
 {
     QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    const EnvGuard runtimeEnv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     const QString folder = runtime.path() + QStringLiteral("/korvane-ports");
     EXPECT_EQ(TComPort::VirtualPortFolder(), folder);
@@ -404,16 +408,76 @@ TEST(ComPortList, ListsRealPortsThenRegisteredVirtualPorts)
     port.SetActive(true);
     port.WriteBytes("v", 1);
     EXPECT_EQ(b.receive(1), "v");
-
-    if (saved.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 }  // namespace
 
 namespace {
+
+// A device goes back to the settings it had when the port lets it go, whether closed or
+// dropped while open: raw mode without echo must not stay behind on a terminal.
+TEST(ComPortOpen, LettingTheDeviceGoPutsItsSettingsBack)
+{
+    PtyPeer peer;
+    termios mine{};
+    ASSERT_EQ(::tcgetattr(peer.slave, &mine), 0);
+    mine.c_lflag |= ECHO | ICANON | ISIG;
+    mine.c_iflag |= ICRNL | IXON;
+    ::cfsetspeed(&mine, B9600);
+    ASSERT_EQ(::tcsetattr(peer.slave, TCSANOW, &mine), 0);
+    termios before{};
+    ASSERT_EQ(::tcgetattr(peer.slave, &before), 0);
+    const auto same = [](const termios& a, const termios& b) {
+        return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+               ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b) &&
+               std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+    };
+
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "port object dropped while open" : "port closed");
+        {
+            TComPort port;
+            port.SetDeviceName(peer.path);
+            port.SetActive(true);
+            termios raw{};
+            ASSERT_EQ(::tcgetattr(peer.slave, &raw), 0);
+            EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+            EXPECT_EQ(::cfgetospeed(&raw), speed_t(B19200));
+            if (!dropped)
+                port.SetActive(false);
+        }
+        termios after{};
+        ASSERT_EQ(::tcgetattr(peer.slave, &after), 0);
+        EXPECT_TRUE(same(after, before));
+    }
+}
+
+// Only a name that leads to a listed port counts as one: through a link, or typed without
+// its folder; a terminal that is no port, a folder or nothing at all does not.
+TEST(ComPortNames, ANameIsAPortWhenItLeadsToAListedOne)
+{
+    QTemporaryDir dir;
+    PtyPeer listed, other;
+    const QString link = dir.filePath(QStringLiteral("sim"));
+    ASSERT_TRUE(QFile::link(listed.path, link));
+    const QStringList ports{link, QStringLiteral("/dev/null")};
+    const struct {
+        QString name;
+        bool port;
+    } cases[] = {
+        {link, true},
+        {listed.path, true},
+        {QStringLiteral("null"), true},
+        {QStringLiteral("\\\\.\\null"), true},
+        {other.path, false},
+        {QStringLiteral("tty"), false},
+        {dir.path(), false},
+        {QString(), false},
+        {dir.filePath(QStringLiteral("missing")), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TComPort::IsPortOf(c.name, ports), c.port) << c.name.toStdString();
+}
 
 TEST(ComPortOpen, StartsWithAnEmptyInputLikeAFreshlyOpenedPort)
 {

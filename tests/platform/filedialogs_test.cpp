@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -187,6 +188,30 @@ TEST(FileDialogShown, StartsInTheInitialFolderWithTheFiltersAndReturnsTheChoice)
     open.FileName = QStringLiteral("/x/old.718");
     EXPECT_FALSE(open.Execute());
     EXPECT_EQ(open.FileName, QStringLiteral("/x/old.718"));
+}
+
+// A typed name need not name an existing file: the command that asked for it decides what
+// a missing file means (a collection that is not there is dropped, a text file reports it).
+TEST(FileDialogShown, OpenAcceptsATypedNameOfAFileThatDoesNotExist)
+{
+    QTemporaryDir dir;
+    TOpenDialog open;
+    open.Filter = kFilter;
+    open.FilterIndex = 3;
+    open.DefaultExt = QStringLiteral("txt");
+    open.InitialDir = dir.path();
+    answerDialog([](QFileDialog* dlg) {
+        // Only the dialog itself: a "File not found" box above it is left to the fallback.
+        if (QApplication::activeModalWidget() != dlg)
+            return;
+        if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            edit->setText(QStringLiteral("absent.718"));
+        // Queued: a box that refuses the name must not block the timer that answers.
+        QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+    });
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName, QDir(dir.path()).absoluteFilePath(QStringLiteral("absent.718")));
+    EXPECT_FALSE(QFileInfo::exists(open.FileName));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "PcLine.h"
 #include "Simulator.h"
 
+#include "EnvGuard.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,23 +19,6 @@ QString simCommand()
 {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/logger-sim/mx718-sim");
 }
-
-class EnvGuard {
-public:
-    explicit EnvGuard(const char* name) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_value(qgetenv(name)) {}
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_value);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_value;
-};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Simulator.h"
+#include "EnvGuard.h"
 
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -51,6 +52,7 @@ protected:
     // Runs a whole dump: sends `command`, answers every packet 'y' and returns the packets.
     std::vector<QByteArray> dumpAll(char command);
 
+    const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
     loggersim::Simulator sim;
     PcLine pc;
