@@ -203,15 +203,21 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
         loggersim::Faults refusing;
         refusing.yesByte = 'N';
         sim.setFaults(refusing);
+        DialogSeam::QueueAnswer(platform::mrCancel);
+        d.btnErase->click();  // asked first: Cancel sends nothing
+        EXPECT_EQ(FramesWith(sim, 'e'), 0);
+        DialogSeam::QueueAnswer(platform::mrYes);
         d.btnErase->click();
+        EXPECT_EQ(FramesWith(sim, 'e'), 1);
         EXPECT_EQ(d.Cell(3, 1), "170");  // not confirmed: the listing stays
 
         sim.setFaults({});
+        DialogSeam::QueueAnswer(platform::mrYes);
         d.btnErase->click();
         EXPECT_EQ(d.Cell(3, 1), "");
         EXPECT_EQ(d.Cell(1, 1), "empty");
         EXPECT_EQ(d.Cell(1, 2), "empty");
-        EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+        EXPECT_EQ(DialogSeam::Shown(), QStringList(3, TfrmSetup::ContinueText));  // the only messages
 
         const struct {
             const char* name;
