@@ -84,6 +84,8 @@ void TfrmMain::btnSetupClick()
         frmSetup = dialog.get();
         dialog->MainPort = Comm1;
         dialog->MainLiveUnit = LiveUnit;
+        // The program's close asked the dialog to close first; kept open, it keeps the program.
+        dialog->CloseDeclined = [this] { m_pendingClose = PendingClose::None; };
         dialog->ShowModal();
     }  // the dialog's port closes as it is freed
 

@@ -249,15 +249,14 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
 
 // The dialog takes the port in its show event, before it is modal, and its pauses let
 // events through. Until it is gone and the port is back, the main window takes no command:
-// a second "Logger Setup" from the button or the menu starts no second dialog, and the
-// program does not close.
+// a second "Logger Setup" from the button or the menu starts no second dialog. (A close of
+// the program then waits for the dialog: see WaitsTest.)
 TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
 {
     struct Seen {
         bool tried = false;
         bool buttonsEnabled = true;
         bool menuEnabled = true;
-        bool closed = false;
         int readyDialogs = 0;
     } seen;
     const int downloadsBefore = FramesWith(sim, 'D');
@@ -285,7 +284,6 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
                                       main->menuBar()->actionGeometry(main->Option1).center());
                     QTest::mouseClick(main->btnDataLogger, Qt::LeftButton);
                     main->Run(&TfrmMain::btnSetupClick);  // a command that gets through all the same
-                    seen.closed = main->close();
                 });
             } else if (d->Timer1->isActive() && !d->ExchangeRunning()) {
                 ++seen.readyDialogs;
@@ -303,7 +301,6 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
     EXPECT_TRUE(seen.tried) << "the opening was not caught";
     EXPECT_FALSE(seen.buttonsEnabled);
     EXPECT_FALSE(seen.menuEnabled);
-    EXPECT_FALSE(seen.closed);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(seen.readyDialogs, 1);
     EXPECT_EQ(FramesWith(sim, 'I'), 1) << "one interval query per dialog";

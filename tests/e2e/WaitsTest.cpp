@@ -257,3 +257,102 @@ TEST_F(WaitsE2E, DISABLED_LongestStretchWithoutAnAnswerAgainstABadPacketEvery290
                     .count());
     sim.setReplyDelay(0ms);
 }
+
+// Closing the main window or File > Exit while a download runs: the program closes once the
+// download is over, after the question of the unsaved download.
+TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
+{
+    for (const bool exit : {false, true}) {
+        SCOPED_TRACE(exit ? "File > Exit" : "close box");
+        ASSERT_TRUE(main->isVisible());
+        bool refusedThen = false, stillOpen = false;
+        QTimer::singleShot(300, main, [&] {
+            ASSERT_TRUE(main->DownloadRunning());
+            if (exit)
+                main->Exit1->trigger();
+            else
+                refusedThen = !main->close();
+            stillOpen = main->isVisible() && terminations == 0;
+        });
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(platform::mrCancel);  // "Save DataLogger Data ?": stay, the first time
+        main->Run(&TfrmMain::btnDataLoggerClick);
+        EXPECT_TRUE(stillOpen) << "closed under the download";
+        EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
+        EXPECT_TRUE(WaitUntil([] { return !DialogSeam::Shown().isEmpty(); }, 2s)) << "the close was dropped";
+        EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_TRUE(main->isVisible());  // Cancel keeps the program
+        EXPECT_EQ(terminations, 0);
+        if (!exit)
+            EXPECT_TRUE(refusedThen);
+    }
+    // Asked again, and answered No, the program ends.
+    DialogSeam::Clear();
+    DialogSeam::QueueAnswer(platform::mrNo);
+    QTimer::singleShot(300, main, [&] { main->close(); });
+    main->Run(&TfrmMain::btnDataLoggerClick);
+    EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, 2s));
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+}
+
+// Closing the main window while "Logger Setup" opens: the dialog closes once it is open
+// (asking its question when something is marked changed), then the program closes. Kept
+// open by No, the dialog keeps the program open too.
+TEST_F(WaitsE2E, ACloseWhileTheSetupDialogOpensClosesItThenTheProgram)
+{
+    for (const bool declined : {true, false}) {
+        SCOPED_TRACE(declined ? "dialog kept open" : "closed");
+        ASSERT_TRUE(main->isVisible());
+        DialogSeam::Clear();
+        if (declined) {
+            // Fahrenheit on the display: the dialog opens with the unit marked changed and asks.
+            sim.setUnitSymbols(false, true);
+            ASSERT_TRUE(WaitUntil([] { return (LiveUnit & 1) == 0; }));
+            DialogSeam::QueueAnswer(platform::mrNo);
+        } else {
+            sim.setUnitSymbols(true, false);
+            ASSERT_TRUE(WaitUntil([] { return (LiveUnit & 1) == 1; }));
+        }
+        bool closeAsked = false, leftByHand = false, rescued = false;
+        uint32_t askedAt = 0;
+        const int intervalQueries = FramesWith(sim, 'I');
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!frmSetup)
+                return;
+            if (!closeAsked && frmSetup->ExchangeRunning() && !frmSetup->Timer1->isActive()) {
+                closeAsked = true;
+                askedAt = platform::GetTickCount();
+                main->close();
+            } else if (closeAsked && frmSetup->isVisible() && frmSetup->Timer1->isActive() &&
+                       !frmSetup->ExchangeRunning()) {
+                if (declined && !DialogSeam::Shown().isEmpty() && !leftByHand) {
+                    leftByHand = true;
+                    DialogSeam::QueueAnswer(platform::mrYes);
+                    frmSetup->BitBtn2->click();
+                } else if (!leftByHand && !rescued && platform::GetTickCount() - askedAt > 4000) {
+                    rescued = true;  // the dialog was not asked to close: leave it by hand
+                    DialogSeam::QueueAnswer(platform::mrYes);
+                    frmSetup->BitBtn2->click();
+                }
+            }
+        });
+        driver.start();
+        main->btnSetup->click();
+        driver.stop();
+        EXPECT_TRUE(closeAsked);
+        EXPECT_FALSE(rescued) << "the dialog stayed open";
+        EXPECT_EQ(FramesWith(sim, 'I'), intervalQueries + 1) << "the opening did not run to its end";
+        EXPECT_EQ(frmSetup, nullptr);
+        if (declined) {
+            EXPECT_EQ(DialogSeam::Shown(), QStringList(2, TfrmSetup::UnsavedChangesText));
+            platform::WaitMilliseconds(300);
+            EXPECT_TRUE(main->isVisible()) << "the program closed although the dialog was kept open";
+            ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 1; }));
+        } else {
+            EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+            EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, 2s)) << "the close was dropped";
+        }
+    }
+}
