@@ -283,8 +283,9 @@ TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
         EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
         EXPECT_TRUE(main->isVisible());  // Cancel keeps the program
         EXPECT_EQ(terminations, 0);
-        if (!exit)
+        if (!exit) {
             EXPECT_TRUE(refusedThen);
+        }
     }
     // Asked again, and answered No, the program ends.
     DialogSeam::Clear();
