@@ -526,10 +526,6 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         LcdWindow->close();
 }
 
-// Every child is asked before any closes, so a Cancel (to keep a download that was not
-// saved) leaves all of them as they were. The children are not closed one by one after
-// that: they go with the main window, and a graph window's own close steps, which drop
-// the download, never run for a shutdown that a later window stopped.
 bool TfrmMain::OperationRunning() const
 {
     return m_setupRunning || DownloadRunning() || FileOperationRunning();
@@ -560,6 +556,10 @@ void TfrmMain::CarryOutPendingClose()
         close();
 }
 
+// Every child is asked before any closes, so a Cancel (to keep a download that was not
+// saved) leaves all of them as they were. The children are not closed one by one after
+// that: they go with the main window, and a graph window's own close steps, which drop
+// the download, never run for a shutdown that a later window stopped.
 bool TfrmMain::ChildrenMayClose()
 {
     // A command that owns the port or a window is still running inside one of its pauses;

@@ -91,8 +91,8 @@ private:
     Clock::duration m_longest{};
 };
 
-// Within half a second, with room for a loaded machine none: the waits before this mend
-// held the windows for 1.5 s and more.
+// The windows answer within half a second throughout; a wait that holds them is 1.5 s and
+// more (a cut packet, a silent reply), so a busy machine does not blur the line.
 constexpr auto kAnswerLimit = 500ms;
 
 class WaitsE2E : public ::testing::Test {
