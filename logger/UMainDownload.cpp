@@ -63,10 +63,15 @@ QString TempImageFile() { return TempImageFolder() + QStringLiteral("DataSetsTem
 
 namespace {
 
-// Waits while flag is set, at most ms, without processing events.
+// Waits while flag is set, at most ms. The flag can only be set when the download was started
+// from inside a pause of the poll or the receive handler, and then the wait runs to its
+// limit: the windows answer meanwhile (the commands that need the port are disabled).
 void WaitWhileBusy(const uint8_t& flag, uint32_t ms) {
     const uint32_t start = platform::GetTickCount();
-    while (flag && platform::GetTickCount() - start < ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (flag && platform::GetTickCount() - start < ms) {
+        platform::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Send(TComPort& port, char letter) { port.WriteString(liveframe::CommandFrame(letter)); }

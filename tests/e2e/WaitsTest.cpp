@@ -222,6 +222,38 @@ TEST_F(WaitsE2E, TheWindowsAnswerWhileTheSetupDialogWaitsForTheLogger)
     EXPECT_LT(silentFor, 3500u);
 }
 
+// Started from inside a pause of the receive handler (its busy flag set), a command waits
+// for the handler as long as its limit, 3 s; the windows answer all the while.
+TEST_F(WaitsE2E, TheWindowsAnswerWhileACommandWaitsForABusyReceiveHandler)
+{
+    for (const char command : {'D', 'd'}) {
+        SCOPED_TRACE(command == 'D' ? "Download" : "Logger Setup");
+        ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 1; }));
+        sim.clearLog();
+        AnswerMeter meter;
+        std::chrono::milliseconds longest{};
+        ReceiveBusy = 1;
+        const auto clicked = loggersim::Clock::now();
+        meter.Start();
+        if (command == 'D') {
+            main->Run(&TfrmMain::btnDataLoggerClick);
+            longest = meter.Stop();
+        } else {
+            RunSetup([&](TfrmSetup&) { longest = meter.Stop(); });
+        }
+        ReceiveBusy = 0;
+        EXPECT_LT(longest, kAnswerLimit) << longest.count() << " ms";
+        loggersim::Clock::time_point sent{};
+        for (const auto& f : sim.receivedFrames())
+            if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == command) {
+                sent = f.time;
+                break;
+            }
+        ASSERT_NE(sent, loggersim::Clock::time_point{});
+        EXPECT_GE(sent - clicked, 3000ms);  // the limit of the wait is kept
+    }
+}
+
 // The figures for the report: a logger that sends a bad packet every 2.9 s, during the
 // opening of "Logger Setup" (21 refusals: about a minute) and during a download.
 TEST_F(WaitsE2E, DISABLED_LongestStretchWithoutAnAnswerAgainstABadPacketEvery2900ms)
