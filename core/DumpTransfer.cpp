@@ -1,5 +1,7 @@
 #include "core/DumpTransfer.h"
 
+#include <algorithm>
+
 #include "core/DataSetStore.h"
 #include "core/MemoryImage.h"
 
@@ -62,4 +64,40 @@ uint32_t DumpTransfer::MillisecondsToDeadline(int pending, uint32_t nowMs) const
     const uint32_t idle = nowMs - m_lastActivity;
     const uint32_t deadline = pending > 0 ? PartialMs + 1 : SilenceMs;
     return idle >= deadline ? 0 : deadline - idle;
+}
+
+void RunDumpTransfer(DumpTransfer& transfer, const DumpTransferLine& line) {
+    // Bytes already taken off the line that wait for the rest of their packet. Together with
+    // what the port still holds they are "the bytes waiting"; holding them here lets the wait
+    // sleep on the port until the next byte comes instead of polling it.
+    std::vector<uint8_t> held;
+    for (;;) {
+        const int fresh = line.pending();
+        if (fresh > 0) {
+            const size_t before = held.size();
+            held.resize(before + size_t(fresh));
+            const int got = line.read(held.data() + before, fresh);
+            held.resize(before + size_t(std::clamp(got, 0, fresh)));
+        }
+        const int waiting = int(held.size());
+        const DumpTransfer::Action action = transfer.Poll(waiting, line.now());
+        if (action == DumpTransfer::Action::Ended) break;
+        if (action == DumpTransfer::Action::Wait) {
+            line.processEvents();
+            const uint32_t left = transfer.MillisecondsToDeadline(waiting, line.now());
+            line.waitForInput(std::min(left, DumpTransferEventIntervalMs) + 1);
+            continue;
+        }
+        const DumpTransfer::Outcome o = transfer.Take(held, line.now());
+        held.clear();
+        if (!o.reply) continue;
+        if (o.accepted) {
+            line.send(o.reply);
+            if (line.accepted) line.accepted(o);
+            if (line.eventsPerPacket) line.processEvents();
+        } else {
+            if (line.eventsPerPacket) line.processEvents();
+            line.send(o.reply);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -80,3 +81,25 @@ private:
 
 // The 8-bit sum of a packet's data bytes.
 uint8_t DumpPacketSum(std::span<const uint8_t> data);
+
+// The port and the window around one transfer, as RunDumpTransfer drives them.
+struct DumpTransferLine {
+    std::function<int()> pending;                     // bytes waiting on the line
+    std::function<int(uint8_t* into, int count)> read;  // returns the count read
+    std::function<void(char reply)> send;             // 'y' or 'n'
+    std::function<void(uint32_t ms)> waitForInput;    // sleeps until input comes or ms pass
+    std::function<void()> processEvents;              // lets the windows repaint and answer
+    std::function<uint32_t()> now;                    // the millisecond tick
+    // After each accepted packet and its 'y' (progress, the directory's figures).
+    std::function<void(const DumpTransfer::Outcome&)> accepted;
+    // The download also lets events through once per handled packet: after the 'y' of an
+    // accepted one, before the 'n' of a refused or partial one. The directory fetch does not.
+    bool eventsPerPacket = false;
+};
+
+// Events get through at least this often while the transfer waits for the line, so the
+// windows answer throughout; the waits and their limits stay those of the transfer.
+constexpr uint32_t DumpTransferEventIntervalMs = 50;
+
+// Runs the transfer to its end over the line.
+void RunDumpTransfer(DumpTransfer& transfer, const DumpTransferLine& line);

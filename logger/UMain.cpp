@@ -37,6 +37,7 @@
 #include "UAbout.h"
 #include "UGraph.h"
 #include "ULCD.h"
+#include "USetup.h"
 #include "core/SafeSave.h"
 #include "core/SettingsFile.h"
 #include "platform/ComPort.h"
@@ -147,6 +148,11 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner)
     // move that moment by a quarter of a tick.
     MainTimer->setTimerType(Qt::PreciseTimer);
     connect(MainTimer, &QTimer::timeout, this, [this] { Run(&TfrmMain::MainTimerTimer); });
+
+    m_pendingCloseTimer = new QTimer(this);
+    m_pendingCloseTimer->setInterval(50);
+    m_pendingCloseTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pendingCloseTimer, &QTimer::timeout, this, [this] { CarryOutPendingClose(); });
 
     Comm1 = new TComPort(this);
     Comm1->setObjectName(QStringLiteral("Comm1"));
@@ -515,6 +521,11 @@ void TfrmMain::DetermineDataFolder()
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
     e->ignore();
+    if (OperationRunning()) {
+        CloseWhenIdle(PendingClose::Window);
+        return;
+    }
+    m_pendingClose = PendingClose::None;
     if (!ChildrenMayClose())
         return;
     try {
@@ -528,6 +539,36 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         LcdWindow->close();
 }
 
+bool TfrmMain::OperationRunning() const
+{
+    return m_setupRunning || DownloadRunning() || FileOperationRunning();
+}
+
+// A close that comes while a command owns the port or a window (it runs inside one of its
+// waits) is neither dropped nor carried out under it: it is carried out, with its usual
+// questions, as soon as the command is over. The set-up dialog is asked to close first.
+void TfrmMain::CloseWhenIdle(PendingClose how)
+{
+    m_pendingClose = how;
+    m_pendingCloseTimer->start();
+    if (m_setupRunning && frmSetup)
+        frmSetup->reject();  // put off by the dialog itself while it opens or runs a command
+}
+
+void TfrmMain::CarryOutPendingClose()
+{
+    // Not from inside a command, nor under a message box the command left open.
+    if (m_pendingClose != PendingClose::None && (OperationRunning() || QApplication::activeModalWidget()))
+        return;
+    m_pendingCloseTimer->stop();
+    const PendingClose how = m_pendingClose;
+    m_pendingClose = PendingClose::None;
+    if (how == PendingClose::Exit)
+        Exit1Click();
+    else if (how == PendingClose::Window)
+        close();
+}
+
 // Every child is asked before any closes, so a Cancel (to keep a download that was not
 // saved) leaves all of them as they were. The children are not closed one by one after
 // that: they go with the main window, and a graph window's own close steps, which drop
@@ -536,7 +577,7 @@ bool TfrmMain::ChildrenMayClose()
 {
     // A command that owns the port or a window is still running inside one of its pauses;
     // the program ends only after it.
-    if (m_setupRunning || DownloadRunning() || FileOperationRunning())
+    if (OperationRunning())
         return false;
     const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
     QList<QPointer<QWidget>> children;
@@ -653,6 +694,11 @@ void TfrmMain::Exit1Click()
 {
     // Ends the message loop without writing the settings. The children are asked first all
     // the same: ending at once would drop a download that was never saved, without a word.
+    if (OperationRunning()) {
+        CloseWhenIdle(PendingClose::Exit);
+        return;
+    }
+    m_pendingClose = PendingClose::None;
     if (!ChildrenMayClose())
         return;
     if (TerminateForTests)

@@ -233,6 +233,13 @@ private:
     QList<QAction*> m_windowListActions;
     // Asks every child window whether it may close; true when all of them allow it.
     bool ChildrenMayClose();
+    // A close or File > Exit that came while a command ran, carried out once it is over.
+    enum class PendingClose { None, Window, Exit };
+    bool OperationRunning() const;
+    void CloseWhenIdle(PendingClose how);
+    void CarryOutPendingClose();
+    PendingClose m_pendingClose = PendingClose::None;
+    QTimer* m_pendingCloseTimer = nullptr;
 
     // ---- logger link ----
     void Comm1Error(TComErrorAction& action);

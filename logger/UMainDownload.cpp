@@ -63,10 +63,15 @@ QString TempImageFile() { return TempImageFolder() + QStringLiteral("DataSetsTem
 
 namespace {
 
-// Waits while flag is set, at most ms, without processing events.
+// Waits while flag is set, at most ms. The flag can only be set when the download was started
+// from inside a pause of the poll or the receive handler, and then the wait runs to its
+// limit: the windows answer meanwhile (the commands that need the port are disabled).
 void WaitWhileBusy(const uint8_t& flag, uint32_t ms) {
     const uint32_t start = platform::GetTickCount();
-    while (flag && platform::GetTickCount() - start < ms) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (flag && platform::GetTickCount() - start < ms) {
+        platform::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void Send(TComPort& port, char letter) { port.WriteString(liveframe::CommandFrame(letter)); }
@@ -270,48 +275,34 @@ int TfrmMain::ReceiveMemoryImage() {
     } closeProgress;
 
     DumpTransfer transfer({.readsDirectory = true, .stopAfterBytes = 0}, platform::GetTickCount());
-    // Bytes already taken off the line that wait for the rest of their packet. Together with
-    // what the port still holds they are "the bytes waiting"; holding them here lets the wait
-    // below sleep on the port until the next byte comes instead of polling it.
-    std::vector<uint8_t> bytes;
-    for (;;) {
-        const int fresh = Comm2->PendingInputBytes();
-        if (fresh > 0) {
-            const size_t held = bytes.size();
-            bytes.resize(held + size_t(fresh));
-            const int got = Comm2->ReadBytes(bytes.data() + held, fresh);
-            bytes.resize(held + size_t(std::max(got, 0)));
-        }
-        const int pending = int(bytes.size());
-        const DumpTransfer::Action action = transfer.Poll(pending, platform::GetTickCount());
-        if (action == DumpTransfer::Action::Ended) break;
-        if (action == DumpTransfer::Action::Wait) {
-            const uint32_t left = transfer.MillisecondsToDeadline(pending, platform::GetTickCount());
-            Comm2->WaitForInput(int(std::min<uint32_t>(left, 100)) + 1);
-            continue;
-        }
-        const DumpTransfer::Outcome o = transfer.Take(bytes, platform::GetTickCount());
-        bytes.clear();
-        Send(*Comm2, o.reply);
-        if (o.accepted) {
-            if (o.directoryComplete) {
-                DataSetCount = *transfer.DirectorySetCount();
-                if (DataSetCount > 0) {
-                    ImageSize = *transfer.ExpectedSize();
-                    if (frmScope) {
-                        frmScope->Progress1->setRange(0, ImageSize);
-                        frmScope->Progress1->setValue(DumpTransfer::DirectoryBytes);
-                        frmScope->lblTotalBytes->setText(QString::number(ImageSize));
-                    }
+    // Events get through while the transfer waits and once per packet; the commands that
+    // would take the port or the "DataLogger" window away are disabled meanwhile.
+    DumpTransferLine line;
+    line.pending = [this] { return Comm2->PendingInputBytes(); };
+    line.read = [this](uint8_t* into, int count) { return Comm2->ReadBytes(into, count); };
+    line.send = [this](char reply) { Send(*Comm2, reply); };
+    line.waitForInput = [this](uint32_t ms) { Comm2->WaitForInput(int(ms)); };
+    line.processEvents = [] { platform::ProcessMessages(); };
+    line.now = [] { return platform::GetTickCount(); };
+    line.eventsPerPacket = true;
+    line.accepted = [&transfer](const DumpTransfer::Outcome& o) {
+        if (o.directoryComplete) {
+            DataSetCount = *transfer.DirectorySetCount();
+            if (DataSetCount > 0) {
+                ImageSize = *transfer.ExpectedSize();
+                if (frmScope) {
+                    frmScope->Progress1->setRange(0, ImageSize);
+                    frmScope->Progress1->setValue(DumpTransfer::DirectoryBytes);
+                    frmScope->lblTotalBytes->setText(QString::number(ImageSize));
                 }
             }
-            if (frmScope) {
-                frmScope->lblBytesReceived->setText(QString::number(transfer.Received()));
-                frmScope->Progress1->setValue(std::min(transfer.Received(), frmScope->Progress1->maximum()));
-            }
         }
-        platform::ProcessMessages();
-    }
+        if (frmScope) {
+            frmScope->lblBytesReceived->setText(QString::number(transfer.Received()));
+            frmScope->Progress1->setValue(std::min(transfer.Received(), frmScope->Progress1->maximum()));
+        }
+    };
+    RunDumpTransfer(transfer, line);
     const bool shortOfImage = transfer.Short();
     // The image is held once, by the transfer, until it is over.
     ImageBytes = transfer.TakeKept();

@@ -15,16 +15,18 @@
 
 namespace {
 
-// Holds a busy flag for the time a handler runs, also when a port error ends it early.
+// Holds a busy flag for the time a handler runs, also when a port error ends it early. A run
+// nested in another one's pause leaves the flag set: the outer run is not over.
 class BusyFlag {
 public:
-    explicit BusyFlag(uint8_t& flag) : m_flag(flag) { m_flag = 1; }
-    ~BusyFlag() { m_flag = 0; }
+    explicit BusyFlag(uint8_t& flag) : m_flag(flag), m_before(flag) { m_flag = 1; }
+    ~BusyFlag() { m_flag = m_before; }
     BusyFlag(const BusyFlag&) = delete;
     BusyFlag& operator=(const BusyFlag&) = delete;
 
 private:
     uint8_t& m_flag;
+    uint8_t m_before;
 };
 
 void ShowConnectionSymbol(bool shown)

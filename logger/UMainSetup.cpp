@@ -17,12 +17,17 @@
 
 namespace {
 
-// Waits, without processing events, while a flag of the link is set; gives up after limitMs.
+// Waits while a flag of the link is set; gives up after limitMs. The flag can only be set
+// when the command was started from inside a pause of the poll or the receive handler, and
+// then the wait runs to its limit: the windows answer meanwhile (the main window's commands
+// are disabled).
 void WaitWhileSet(const uint8_t& flag, uint32_t limitMs)
 {
     const uint32_t start = platform::GetTickCount();
-    while (flag && uint32_t(platform::GetTickCount() - start) < limitMs)
+    while (flag && uint32_t(platform::GetTickCount() - start) < limitMs) {
+        platform::ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -84,6 +89,8 @@ void TfrmMain::btnSetupClick()
         frmSetup = dialog.get();
         dialog->MainPort = Comm1;
         dialog->MainLiveUnit = LiveUnit;
+        // The program's close asked the dialog to close first; kept open, it keeps the program.
+        dialog->CloseDeclined = [this] { m_pendingClose = PendingClose::None; };
         dialog->ShowModal();
     }  // the dialog's port closes as it is freed
 

@@ -300,11 +300,17 @@ void TfrmSetup::showEvent(QShowEvent* e)
         m_opening = true;
         Guarded([this] { FormShow(); });
         m_opening = false;
-        if (m_closeWhenOpen) {
-            m_closeWhenOpen = false;
-            QTimer::singleShot(0, this, [this] { reject(); });
-        }
+        CloseIfAsked();
     }
+}
+
+void TfrmSetup::CloseIfAsked()
+{
+    if (!m_closeWhenOpen || m_opening || ExchangeRunning())
+        return;
+    m_closeWhenOpen = false;
+    // From the event loop: the handler that ends here is still on the stack.
+    QTimer::singleShot(0, this, [this] { reject(); });
 }
 
 void TfrmSetup::FormCloseQuery(bool& CanClose)
@@ -323,15 +329,19 @@ void TfrmSetup::reject()
 {
     // The opening runs in the show event, before the modal loop exists: a dialog hidden
     // then would leave that loop running with no window to end it, and the main window
-    // would never get its port back. The close waits until the opening is over.
-    if (m_opening) {
+    // would never get its port back. A command's exchange lets events through too, and
+    // has the port to give back. So a close waits until the opening or the exchange is over.
+    if (m_opening || ExchangeRunning()) {
         m_closeWhenOpen = true;
         return;
     }
     bool canClose = true;
     FormCloseQuery(canClose);
-    if (!canClose)
+    if (!canClose) {
+        if (CloseDeclined)
+            CloseDeclined();
         return;
+    }
     FormClose();
     QDialog::reject();
 }

@@ -68,8 +68,11 @@ public:
     TComPort* MainPort = nullptr;
     uint16_t MainLiveUnit = 0;
 
-    // Esc, "Exit " and the close box: closes after the change question allows it.
+    // Esc, "Exit " and the close box: closes after the change question allows it. While the
+    // dialog opens or a command runs, the close is carried out once that is over.
     void reject() override;
+    // Told when the change question kept the dialog open.
+    std::function<void()> CloseDeclined;
 
     // ---- events ----
     void FormCreate();
@@ -135,11 +138,13 @@ private:
     QByteArray ReadReply(int pending);
     void SetPortOpen(TComPort* port, bool open);
     void SetCommandsEnabled(bool enabled);
+    // Carries out a close that came while the opening or an exchange ran, once both are over.
+    void CloseIfAsked();
 
     int m_exchangeDepth = 0;
     bool m_formShowDone = false;
     bool m_opening = false;         // FormShow is running
-    bool m_closeWhenOpen = false;   // a close came while it ran
+    bool m_closeWhenOpen = false;   // a close came while it or an exchange ran
 };
 
 // ---- globals of the unit (they live for the whole run) ----

@@ -1,10 +1,10 @@
 // The set-up dialog's work on the logger's port: taking the port over when it opens, the
 // directory fetch, the interval query, the command exchanges and the clock query.
 //
-// The waits for replies poll the port without processing events (the port is the dialog's
-// alone then); the fixed pauses process events. While an exchange runs the command buttons
-// are disabled, so no command can start inside another one's pauses, and whatever way an
-// exchange ends, the port, the clock query and the cursor are handed back.
+// The waits for replies and the fixed pauses process events, so the dialog answers while the
+// logger takes its time. While an exchange runs the command buttons are disabled, so no
+// command can start inside another one's waits, a close is put off until it is over, and
+// whatever way an exchange ends, the port, the clock query and the cursor are handed back.
 #include "USetup.h"
 
 #include <QApplication>
@@ -60,8 +60,10 @@ public:
     }
     ~ExchangeScope()
     {
-        if (--m_form.m_exchangeDepth == 0)
+        if (--m_form.m_exchangeDepth == 0) {
             m_form.SetCommandsEnabled(true);
+            m_form.CloseIfAsked();
+        }
     }
     ExchangeScope(const ExchangeScope&) = delete;
     ExchangeScope& operator=(const ExchangeScope&) = delete;
@@ -150,30 +152,17 @@ int TfrmSetup::DownloadDirectory()
     rules.stopAfterBytes = setup::DirectoryFetchBytes;
     DumpTransfer transfer(rules, platform::GetTickCount());
     Send(*Comm3, setup::DirectoryQueryFrame());
-    std::vector<uint8_t> buffer;
-    for (;;) {
-        const int pending = Comm3->PendingInputBytes();
-        const auto action = transfer.Poll(pending, platform::GetTickCount());
-        if (action == DumpTransfer::Action::Ended)
-            break;
-        if (action == DumpTransfer::Action::Read) {
-            buffer.resize(size_t(std::max(pending, 1)));
-            const int got = Comm3->ReadBytes(buffer.data(), pending);
-            const auto outcome =
-                transfer.Take(std::span<const uint8_t>(buffer.data(), size_t(std::max(got, 0))), platform::GetTickCount());
-            if (outcome.reply) {
-                const char frame[3] = {char(0xEF), outcome.reply, char(0xFE)};
-                Comm3->WriteBytes(frame, 3);
-            }
-            continue;
-        }
-        // Nothing to do yet: sleep on the line until bytes come or a limit falls due.
-        const uint32_t wait = std::min<uint32_t>(transfer.MillisecondsToDeadline(pending, platform::GetTickCount()), 50);
-        if (pending == 0)
-            Comm3->WaitForInput(int(wait));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<uint32_t>(wait, 2)));
-    }
+    DumpTransferLine line;
+    line.pending = [this] { return Comm3->PendingInputBytes(); };
+    line.read = [this](uint8_t* into, int count) { return Comm3->ReadBytes(into, count); };
+    line.send = [this](char reply) {
+        const char frame[3] = {char(0xEF), reply, char(0xFE)};
+        Comm3->WriteBytes(frame, 3);
+    };
+    line.waitForInput = [this](uint32_t ms) { Comm3->WaitForInput(int(ms)); };
+    line.processEvents = [] { platform::ProcessMessages(); };
+    line.now = [] { return platform::GetTickCount(); };
+    RunDumpTransfer(transfer, line);
     DirectoryBlock = transfer.TakeKept();
     return int(DirectoryBlock.size());
 }
@@ -197,9 +186,12 @@ int TfrmSetup::WaitForBytes(int count, uint32_t limitMs)
         const uint32_t elapsed = Elapsed(start);
         if (elapsed >= limitMs)
             break;
-        // Sleep on the line while it is quiet; a reply coming in pieces is polled gently.
+        // The dialog repaints and answers while the logger takes its time; its commands stay
+        // disabled meanwhile. Between those turns, sleep on the line while it is quiet; a
+        // reply coming in pieces is polled gently.
+        platform::ProcessMessages();
         if (pending == 0)
-            Comm3->WaitForInput(int(std::min<uint32_t>(limitMs - elapsed, 50)));
+            Comm3->WaitForInput(int(std::min<uint32_t>(limitMs - elapsed, DumpTransferEventIntervalMs)));
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         pending = Comm3->PendingInputBytes();
@@ -289,22 +281,28 @@ void TfrmSetup::btnAdjustTimeClick()
         100, [](const QByteArray&) {});
 }
 
+// The unit and the interval are read when the frame is built, after the hand-over: the
+// controls stay usable during it, and what they show then is what goes out.
 void TfrmSetup::btnSetUnitClick()
 {
     UnitChanged = 0;
-    const bool celsius = RadioC->isChecked();
-    SetupExchange(setup::ReplyLimitMs, [celsius] { return setup::SetUnitFrame(celsius); }, 0, [](const QByteArray&) {});
+    SetupExchange(setup::ReplyLimitMs, [this] { return setup::SetUnitFrame(RadioC->isChecked()); }, 0,
+                  [](const QByteArray&) {});
 }
 
 void TfrmSetup::Button2Click()
 {
     IntervalChanged = 0;
-    const int index = IntervalItemIndex();
-    SetupExchange(setup::ReplyLimitMs, [index] { return setup::SetIntervalFrame(index); }, 0, [](const QByteArray&) {});
+    SetupExchange(setup::ReplyLimitMs, [this] { return setup::SetIntervalFrame(IntervalItemIndex()); }, 0,
+                  [](const QByteArray&) {});
 }
 
+// Erasing deletes every data set in the logger: asked first, as the default setup is.
 void TfrmSetup::btnEraseClick()
 {
+    if (platform::MessageDlg(ContinueText, platform::TMsgDlgType::mtConfirmation, platform::mbYes | platform::mbCancel) !=
+        platform::mrYes)
+        return;
     SetupExchange(setup::EraseLimitMs, [] { return setup::EraseFrame(); }, 0, [this](const QByteArray& reply) {
         if (setup::EraseAccepted(reply))
             ResetListing();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ImageBuilder.h"
 #include "core/DataSetStore.h"
@@ -197,4 +200,123 @@ TEST(DumpTransfer, TimesRunOnAcrossAWrapOfTheTick) {
     EXPECT_EQ(line.IdleUntil(line.now + 2000), DumpTransfer::Action::Wait);
     EXPECT_EQ(line.IdleUntil(line.now + 1000), DumpTransfer::Action::Ended);
     EXPECT_EQ(line.t.Received(), 1024);
+}
+
+namespace {
+
+// A line on a clock the test owns: packets arrive at set times, every wait moves the clock
+// on, and each call the transfer makes is written down in order.
+struct FakeLine {
+    struct Arrival {
+        uint32_t at;
+        std::vector<uint8_t> bytes;
+    };
+    uint32_t now = 5000;
+    std::vector<Arrival> arrivals;       // in time order
+    std::vector<uint8_t> onLine;         // arrived, not yet read
+    std::string calls;                   // 'E' events, 'y'/'n' replies
+    std::vector<std::pair<char, uint32_t>> log;  // the same with their moments
+    std::vector<uint32_t> eventTimes;
+    // What the logger sends once it hears a reply: the next arrival after the delay.
+    std::function<void(char reply, FakeLine&)> logger;
+
+    void Arrive() {
+        while (!arrivals.empty() && arrivals.front().at <= now) {
+            onLine.insert(onLine.end(), arrivals.front().bytes.begin(), arrivals.front().bytes.end());
+            arrivals.erase(arrivals.begin());
+        }
+    }
+    DumpTransferLine Line(bool eventsPerPacket) {
+        DumpTransferLine l;
+        l.pending = [this] {
+            Arrive();
+            return int(onLine.size());
+        };
+        l.read = [this](uint8_t* into, int count) {
+            const int n = std::min(count, int(onLine.size()));
+            std::copy_n(onLine.begin(), n, into);
+            onLine.erase(onLine.begin(), onLine.begin() + n);
+            return n;
+        };
+        l.send = [this](char r) {
+            calls += r;
+            log.emplace_back(r, now);
+            if (logger) logger(r, *this);
+        };
+        l.waitForInput = [this](uint32_t ms) {
+            const uint32_t until = now + ms;
+            now = arrivals.empty() ? until : std::min(until, std::max(now, arrivals.front().at));
+        };
+        l.processEvents = [this] {
+            calls += 'E';
+            log.emplace_back('E', now);
+            eventTimes.push_back(now);
+        };
+        l.now = [this] { return now; };
+        l.eventsPerPacket = eventsPerPacket;
+        return l;
+    }
+    uint32_t LongestEventGap(uint32_t from, uint32_t to) const {
+        uint32_t longest = 0, last = from;
+        for (uint32_t t : eventTimes) longest = std::max(longest, t - last), last = t;
+        return std::max(longest, to - last);
+    }
+};
+
+}  // namespace
+
+// The download lets events through once per packet: after the 'y' of an accepted packet, but
+// before the 'n' of a refused or partial one. Waits let events through as well, but a wait's
+// events come before the clock moves on to the packet; those of the packet come with it.
+TEST(DumpTransferRun, TheDownloadLetsEventsThroughAfterAYesAndBeforeANo) {
+    const auto img = ThreeSetImage();
+    const struct {
+        const char* name;
+        std::vector<uint8_t> packet;
+        bool eventsBefore;  // at the moment of the reply
+    } cases[] = {
+        {"accepted", Packet(img, 0), false},
+        {"refused", Packet(img, 0, false), true},
+        {"partial", std::vector<uint8_t>(30, 0x11), true},
+    };
+    for (const auto& c : cases) {
+        FakeLine fake;
+        fake.arrivals = {{fake.now + 100, c.packet}};
+        DumpTransfer t({}, fake.now);
+        RunDumpTransfer(t, fake.Line(true));
+        const auto reply = std::find_if(fake.log.begin(), fake.log.end(), [](auto& e) { return e.first != 'E'; });
+        ASSERT_TRUE(reply != fake.log.end() && reply != fake.log.begin()) << c.name;
+        const bool sameMomentEvents = (reply - 1)->first == 'E' && (reply - 1)->second == reply->second;
+        EXPECT_EQ(sameMomentEvents, c.eventsBefore) << c.name << ": " << fake.calls;
+    }
+}
+
+// Waiting on a slow or silent line lets events through at least every 51 ms, and the limits
+// of the transfer stay as they were: a bad packet every 2.9 s ends the transfer at the 21st
+// refusal, a silent line after 3 s.
+TEST(DumpTransferRun, WaitsLetEventsThroughWithoutChangingTheLimits) {
+    const auto img = ThreeSetImage();
+    for (const bool download : {true, false}) {
+        SCOPED_TRACE(download ? "download" : "directory fetch");
+        FakeLine fake;
+        const uint32_t start = fake.now;
+        fake.arrivals = {{start + 2900, Packet(img, 0, false)}};
+        fake.logger = [&img](char, FakeLine& line) { line.arrivals.push_back({line.now + 2900, Packet(img, 0, false)}); };
+        DumpTransferRules rules;
+        if (!download) rules = {.readsDirectory = false, .stopAfterBytes = 320};
+        DumpTransfer t(rules, start);
+        RunDumpTransfer(t, fake.Line(download));
+        EXPECT_EQ(t.EndReason(), DumpTransfer::End::TooManyRefused);
+        EXPECT_EQ(std::count(fake.calls.begin(), fake.calls.end(), 'n'), 21);
+        EXPECT_EQ(fake.now - start, 21u * 2900u);
+        EXPECT_LE(fake.LongestEventGap(start, fake.now), DumpTransferEventIntervalMs + 1);
+
+        FakeLine silent;
+        DumpTransfer quiet(rules, silent.now);
+        RunDumpTransfer(quiet, silent.Line(download));
+        EXPECT_EQ(quiet.EndReason(), DumpTransfer::End::Silence);
+        EXPECT_GE(silent.now - 5000, DumpTransfer::SilenceMs);
+        EXPECT_LE(silent.now - 5000, DumpTransfer::SilenceMs + 1);
+        EXPECT_LE(silent.LongestEventGap(5000, silent.now), DumpTransferEventIntervalMs + 1);
+    }
 }

@@ -203,15 +203,21 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
         loggersim::Faults refusing;
         refusing.yesByte = 'N';
         sim.setFaults(refusing);
+        DialogSeam::QueueAnswer(platform::mrCancel);
+        d.btnErase->click();  // asked first: Cancel sends nothing
+        EXPECT_EQ(FramesWith(sim, 'e'), 0);
+        DialogSeam::QueueAnswer(platform::mrYes);
         d.btnErase->click();
+        EXPECT_EQ(FramesWith(sim, 'e'), 1);
         EXPECT_EQ(d.Cell(3, 1), "170");  // not confirmed: the listing stays
 
         sim.setFaults({});
+        DialogSeam::QueueAnswer(platform::mrYes);
         d.btnErase->click();
         EXPECT_EQ(d.Cell(3, 1), "");
         EXPECT_EQ(d.Cell(1, 1), "empty");
         EXPECT_EQ(d.Cell(1, 2), "empty");
-        EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+        EXPECT_EQ(DialogSeam::Shown(), QStringList(3, TfrmSetup::ContinueText));  // the only messages
 
         const struct {
             const char* name;
@@ -243,15 +249,14 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
 
 // The dialog takes the port in its show event, before it is modal, and its pauses let
 // events through. Until it is gone and the port is back, the main window takes no command:
-// a second "Logger Setup" from the button or the menu starts no second dialog, and the
-// program does not close.
+// a second "Logger Setup" from the button or the menu starts no second dialog. (A close of
+// the program then waits for the dialog: see WaitsTest.)
 TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
 {
     struct Seen {
         bool tried = false;
         bool buttonsEnabled = true;
         bool menuEnabled = true;
-        bool closed = false;
         int readyDialogs = 0;
     } seen;
     const int downloadsBefore = FramesWith(sim, 'D');
@@ -279,7 +284,6 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
                                       main->menuBar()->actionGeometry(main->Option1).center());
                     QTest::mouseClick(main->btnDataLogger, Qt::LeftButton);
                     main->Run(&TfrmMain::btnSetupClick);  // a command that gets through all the same
-                    seen.closed = main->close();
                 });
             } else if (d->Timer1->isActive() && !d->ExchangeRunning()) {
                 ++seen.readyDialogs;
@@ -297,7 +301,6 @@ TEST_F(SetupDialogE2E, TheMainWindowTakesNoCommandWhileTheDialogOpens)
     EXPECT_TRUE(seen.tried) << "the opening was not caught";
     EXPECT_FALSE(seen.buttonsEnabled);
     EXPECT_FALSE(seen.menuEnabled);
-    EXPECT_FALSE(seen.closed);
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(seen.readyDialogs, 1);
     EXPECT_EQ(FramesWith(sim, 'I'), 1) << "one interval query per dialog";

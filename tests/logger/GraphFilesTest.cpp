@@ -415,6 +415,61 @@ TEST_F(GraphFilesFixture, AGraphFileLetsEventsThroughWhileNothingClosesOrOpensOn
     EXPECT_FALSE(main.FileOperationRunning());
 }
 
+// Closing the main window or File > Exit while a graph file is written or read: the program
+// closes once the file operation is over, not under it and not never.
+TEST_F(GraphFilesFixture, ACloseDuringAFileOperationIsCarriedOutWhenItEnds)
+{
+    TfrmMain& main = MakeMain();
+    main.show();
+    TfrmMain::FileEventIntervalMs = 0;
+    int terminations = 0;
+    TfrmMain::TerminateForTests = [&] { ++terminations; };
+    auto chart = MakeChart(60000);
+    const QString path = DataDir() + "closing.ghf";
+    bool asked = false, keptDuring = false;
+    QTimer poke;
+    poke.setInterval(0);
+
+    // File > Exit while the file is written.
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (asked || !main.FileOperationRunning())
+            return;
+        asked = true;
+        main.Exit1->trigger();
+        keptDuring = terminations == 0 && main.FileOperationRunning();
+    });
+    poke.start();
+    ChooseFile(path);
+    main.SaveSingleDataSet(chart.get());
+    poke.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(keptDuring);
+    EXPECT_TRUE(WaitUntil([&] { return terminations == 1; }, 2000)) << "File > Exit was dropped";
+
+    // The close box while it is read.
+    asked = keptDuring = false;
+    bool accepted = true;
+    poke.disconnect();
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (asked || !main.FileOperationRunning())
+            return;
+        asked = true;
+        accepted = main.close();
+        keptDuring = main.isVisible();
+    });
+    poke.start();
+    ChooseFile(path);
+    main.OpenSingleDataFile();
+    poke.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(keptDuring);
+    ASSERT_NE(frmGraph, nullptr);
+    EXPECT_EQ(frmGraph->PESGraph1->Points(), 60000);
+    EXPECT_TRUE(WaitUntil([&] { return !main.isVisible(); }, 2000)) << "the close was dropped";
+    EXPECT_EQ(terminations, 1);
+}
+
 // ---- Save of the active window ----
 
 TEST_F(GraphFilesFixture, SaveOffersTheChooserOnlyForTheDataLoggerWindow)

@@ -344,27 +344,90 @@ TEST_F(SetupDialogTest, CommandsSendTheirBytes)
     ExpectHandedBack("after the commands");
 }
 
-TEST_F(SetupDialogTest, EraseResetsTheListingOnlyWhenTheLoggerSaysYes)
+// Erasing deletes every data set in the logger, so it asks first; only Yes sends 'e'.
+TEST_F(SetupDialogTest, EraseAsksFirstAndResetsTheListingOnlyWhenTheLoggerSaysYes)
 {
     const struct {
+        const char* name;
+        platform::TModalResult answer;
         QByteArray reply;
+        int erases;
         bool reset;
-    } cases[] = {{kYes, true}, {kNo, false}};
+    } cases[] = {
+        {"confirmed", platform::mrYes, kYes, 1, true},
+        {"refused by the logger", platform::mrYes, kNo, 1, false},
+        {"cancelled", platform::mrCancel, kYes, 0, false},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         ScriptedLogger logger;
         logger.setScript(ScriptedLogger::MemoryServer(Directory({{1000, 26, 3, 4, 5, 6, 7}}), {},
                                                       Answers({{'e', c.reply}, {'I', Bytes({0xEF, 1, 0xFE})}})));
         TfrmSetup& d = Open(logger.path());
         ASSERT_EQ(d.Cell(3, 1), "170");
+        const QString dated = d.Cell(1, 1);
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(c.answer);
         d.btnErase->click();
-        EXPECT_EQ(logger.framesWith('e').size(), 1u);
-        EXPECT_EQ(d.Cell(3, 1), c.reset ? "" : "170") << c.reply.toHex(' ').constData();
-        EXPECT_EQ(d.Cell(1, 1), c.reset ? "empty" : d.Cell(1, 1));
+        EXPECT_EQ(DialogSeam::ShownBoxes().size(), 1);
+        if (!DialogSeam::ShownBoxes().isEmpty()) {
+            const platform::ShownBox box = DialogSeam::ShownBoxes().front();
+            EXPECT_EQ(box.text, TfrmSetup::ContinueText);
+            EXPECT_EQ(box.type, platform::TMsgDlgType::mtConfirmation);
+            EXPECT_EQ(box.buttons, unsigned(platform::mbYes | platform::mbCancel));
+        }
+        platform::WaitMilliseconds(50);
+        EXPECT_EQ(int(logger.framesWith('e').size()), c.erases);
+        EXPECT_EQ(d.Cell(3, 1), c.reset ? "" : "170");
+        EXPECT_EQ(d.Cell(1, 1), c.reset ? QStringLiteral("empty") : dated);
         EXPECT_EQ(d.Cell(0, 1), "1");
-        EXPECT_TRUE(DialogSeam::Shown().isEmpty());
-        ExpectHandedBack("after erase");
+        ExpectHandedBack(c.name);
         dialog.reset();
     }
+}
+
+// The unit and the interval box stay usable during the 200 ms hand-over; what they show
+// when the frame goes out is what is sent.
+TEST_F(SetupDialogTest, TheUnitAndIntervalSentAreThoseShownWhenTheFrameGoesOut)
+{
+    ScriptedLogger logger;
+    logger.setScript(EmptyMemoryAnd(Answers({{'S', kYes}, {'i', kYes}})));
+    TfrmSetup& d = Open(logger.path());
+    ASSERT_TRUE(d.RadioC->isChecked());
+    QTimer::singleShot(60, &d, [&] { d.RadioF->setChecked(true); });
+    d.btnSetUnit->click();
+    ASSERT_EQ(logger.framesWith('S').size(), 1u);
+    EXPECT_EQ(logger.framesWith('S')[0], Bytes({0xEF, 'S', 1, 0xFE}));
+
+    d.cmbInterval->setCurrentIndex(3);
+    QTimer::singleShot(60, &d, [&] { d.cmbInterval->setCurrentIndex(9); });
+    d.Button2->click();
+    ASSERT_EQ(logger.framesWith('i').size(), 1u);
+    EXPECT_EQ(logger.framesWith('i')[0], Bytes({0xEF, 'i', 9, 0, 0xFE}));
+    ExpectHandedBack("after both");
+}
+
+// The dialog answers while a command waits for the logger; a close asked for then (Esc,
+// "Exit ", the close box) is carried out once the command has given the port back.
+TEST_F(SetupDialogTest, ACloseWhileACommandWaitsClosesOnceItIsOver)
+{
+    ScriptedLogger logger;
+    logger.setScript(EmptyMemoryAnd({}));  // 'S' is never answered: a 2 s wait
+    TfrmSetup& d = Open(logger.path());
+    bool visibleAfterClose = false;
+    bool asked = false;
+    QTimer::singleShot(600, &d, [&] {
+        asked = true;
+        QTest::keyClick(&d, Qt::Key_Escape);
+        visibleAfterClose = d.isVisible();
+    });
+    d.btnSetUnit->click();
+    EXPECT_TRUE(asked) << "no event got through during the wait";
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_TRUE(d.Timer1->isActive());
+    EXPECT_TRUE(d.Comm3->HasRxHandler());
+    EXPECT_TRUE(WaitUntil([&] { return !d.isVisible(); }, 1000));
+    EXPECT_EQ(logger.framesWith('S').size(), 1u);
 }
 
 TEST_F(SetupDialogTest, LoadDefaultSetupChecksTheModelThenTheYes)
