@@ -4,6 +4,7 @@
 // probes before it is trusted. Whatever it does not take goes to StrToDateTime.
 #include "core/DataTextFileStamps.h"
 
+#include <QDate>
 #include <QString>
 #include <QTime>
 #include <cmath>
@@ -44,9 +45,9 @@ double DayFraction(int second)
 }  // namespace
 
 // The locale's date and time patterns taken apart into pieces, reading exactly the texts
-// DateToStr and TimeToStr write: numbers in their written widths, the literal texts and
-// the AM/PM markers. A pattern with anything else (names of months or days, fractions of
-// a second) gives no parser.
+// DateToStr and TimeToStr write: numbers in their written widths, the literal texts, the
+// names of months and days and the AM/PM markers. A pattern with anything else (fractions
+// of a second, eras) gives no parser.
 class StampPattern {
 public:
     static std::optional<StampPattern> Make(const QLocale& l)
@@ -57,7 +58,7 @@ public:
         p.dateEnd_ = p.pieces_.size();
         if (p.marker_)
             return std::nullopt;  // AM or PM in a date: left to the locale conversion
-        p.pieces_.push_back(Piece{Kind::Literal, " ", {}, 0, 0, 0});
+        p.pieces_.push_back(Piece{Kind::Literal, " ", {}, 0, 0, 0, {}});
         if (!p.Add(l, conv::LongTimeFormat(l)))
             return std::nullopt;
         // 'H' next to a marker is a mix this parser leaves to the locale conversion.
@@ -68,14 +69,14 @@ public:
         // A number of varying width must end at a text, or it could take the next one's digits.
         for (size_t i = 0; i < p.pieces_.size(); ++i)
             if (p.pieces_[i].kind == Kind::Number && p.pieces_[i].minWidth != p.pieces_[i].maxWidth &&
-                (i + 1 < p.pieces_.size() && p.pieces_[i + 1].kind != Kind::Literal))
+                (i + 1 < p.pieces_.size() && p.pieces_[i + 1].kind != Kind::Literal && p.pieces_[i + 1].kind != Kind::Name))
                 return std::nullopt;
         return p;
     }
 
     std::optional<TDateTime> Parse(std::string_view s, DayCache& cache) const
     {
-        int field[kFields] = {0, 1, 1, 0, 0, 0};
+        int field[kFields] = {0, 1, 1, 0, 0, 0, 0};
         int pm = -1;
         size_t pos = 0;
         if (!cache.text.empty() && s.size() > cache.text.size() && SamePrefix(s, cache.text)) {
@@ -87,6 +88,10 @@ public:
             field[kDay] = cache.day;
         } else {
             if (!Pieces(s, 0, dateEnd_, pos, field, pm))
+                return std::nullopt;
+            // A day name that is not the date's own: the locale conversion decides.
+            if (field[kWeekday] && !(QDate::isValid(field[kYear], field[kMonth], field[kDay]) &&
+                                     QDate(field[kYear], field[kMonth], field[kDay]).dayOfWeek() == field[kWeekday]))
                 return std::nullopt;
             cache.text.assign(s.substr(0, pos));
             cache.year = field[kYear];
@@ -138,14 +143,15 @@ public:
     }
 
 private:
-    enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kFields };
-    enum class Kind { Literal, Number, Marker };
+    enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kWeekday, kFields };
+    enum class Kind { Literal, Number, Marker, Name };
     struct Piece {
         Kind kind;
         std::string text;   // literal, or the AM text
         std::string other;  // the PM text
         int field = 0;
         int minWidth = 0, maxWidth = 0;
+        std::vector<std::string> names;  // a name's texts, for the values 1, 2...
     };
 
     bool Literal(const std::string& text)
@@ -153,7 +159,7 @@ private:
         if (!pieces_.empty() && pieces_.back().kind == Kind::Literal)
             pieces_.back().text += text;
         else
-            pieces_.push_back(Piece{Kind::Literal, text, {}, 0, 0, 0});
+            pieces_.push_back(Piece{Kind::Literal, text, {}, 0, 0, 0, {}});
         return true;
     }
 
@@ -189,14 +195,29 @@ private:
             const int run = j - i;
             const char16_t u = c.unicode();
             const auto number = [&](int field, int minWidth, int maxWidth) {
-                pieces_.push_back(Piece{Kind::Number, {}, {}, field, minWidth, maxWidth});
+                pieces_.push_back(Piece{Kind::Number, {}, {}, field, minWidth, maxWidth, {}});
                 return true;
             };
             bool ok = true;
+            // Names as the writer writes them: Qt's texts for this very pattern letter run.
+            const auto name = [&](int field, int count, const auto& dateOf) {
+                Piece piece{Kind::Name, {}, {}, field, 0, 0, {}};
+                for (int v = 1; v <= count; ++v) {
+                    piece.names.push_back(l.toString(dateOf(v), QString(run, c)).toStdString());
+                    if (piece.names.back().empty() || IsDigit(piece.names.back().front()))
+                        return false;
+                }
+                pieces_.push_back(std::move(piece));
+                return true;
+            };
             if (u == 'd' && run <= 2)
                 ok = number(kDay, run, 2);
+            else if (u == 'd' && run <= 4)
+                ok = name(kWeekday, 7, [](int v) { return QDate(2024, 1, v); });  // 2024-01-01 was a Monday
             else if (u == 'M' && run <= 2)
                 ok = number(kMonth, run, 2);
+            else if (u == 'M' && run <= 4)
+                ok = name(kMonth, 12, [](int v) { return QDate(2024, v, 1); });
             else if (u == 'y' && run == 4)
                 ok = number(kYear, 4, 4);
             else if ((u == 'H' || u == 'h') && run <= 2) {
@@ -211,7 +232,7 @@ private:
                 const bool two = j < format.size() && (format[j] == QLatin1Char('P') || format[j] == QLatin1Char('p'));
                 const QString marker = format.mid(i, two ? 2 : 1);
                 pieces_.push_back(Piece{Kind::Marker, l.toString(QTime(1, 0), marker).toStdString(),
-                                        l.toString(QTime(13, 0), marker).toStdString(), 0, 0, 0});
+                                        l.toString(QTime(13, 0), marker).toStdString(), 0, 0, 0, {}});
                 if (pieces_.back().text.empty() || pieces_.back().text == pieces_.back().other)
                     return false;
                 marker_ = true;
@@ -227,7 +248,7 @@ private:
         return true;
     }
 
-    bool Pieces(std::string_view s, size_t from, size_t to, size_t& pos, int (&field)[6], int& pm) const
+    bool Pieces(std::string_view s, size_t from, size_t to, size_t& pos, int (&field)[kFields], int& pm) const
     {
         for (size_t k = from; k < to; ++k) {
             const Piece& piece = pieces_[k];
@@ -249,6 +270,24 @@ private:
                     return false;
                 pos += (pm == 0 ? piece.text : piece.other).size();
                 break;
+            case Kind::Name: {
+                // The longest name that stands here: "Juni" must not read as a shorter one.
+                size_t best = 0;
+                int value = 0;
+                for (size_t v = 0; v < piece.names.size(); ++v) {
+                    const std::string& name = piece.names[v];
+                    if (name.size() > best && s.size() - pos >= name.size() &&
+                        std::memcmp(s.data() + pos, name.data(), name.size()) == 0) {
+                        best = name.size();
+                        value = int(v) + 1;
+                    }
+                }
+                if (!value)
+                    return false;
+                field[piece.field] = value;
+                pos += best;
+                break;
+            }
             case Kind::Number: {
                 int v = 0;
                 int digits = 0;
@@ -275,7 +314,8 @@ private:
         std::string chars;
         for (size_t k = dateEnd_; k < pieces_.size(); ++k) {
             const Piece& piece = pieces_[k];
-            if (piece.kind == Kind::Marker || (piece.kind == Kind::Number && piece.minWidth != piece.maxWidth))
+            if (piece.kind == Kind::Marker || piece.kind == Kind::Name ||
+                (piece.kind == Kind::Number && piece.minWidth != piece.maxWidth))
                 return;
             if (piece.kind == Kind::Literal) {
                 byteSlots.insert(byteSlots.end(), piece.text.size(), -1);
@@ -332,6 +372,13 @@ std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& d
         day.anyRefused = true;
     }
     return t;
+}
+
+std::optional<TDateTime> LocaleReading::QuickStamp(std::string_view text, DayCache& day) const
+{
+    if (!pattern || text.empty())
+        return std::nullopt;
+    return pattern->Parse(text, day);
 }
 
 namespace {
