@@ -112,21 +112,53 @@ public:
             field[kHour] = (p[1] - '0') * 10 + (p[2] - '0');
             field[kMinute] = (p[4] - '0') * 10 + (p[5] - '0');
             field[kSecond] = (p[7] - '0') * 10 + (p[8] - '0');
-        } else if (!timeSlots_.empty()) {
-            // A time of fixed width: every byte is a given character or a digit of a field.
-            if (s.size() - pos != timeSlots_.size())
-                return std::nullopt;
+        } else if (slotted_) {
+            // A head text, maybe an hour of one or two digits, then a part of fixed width
+            // where every byte is a given character or a digit of a field, then maybe AM or PM.
             const char* p = s.data() + pos;
-            for (size_t i = 0; i < timeSlots_.size(); ++i) {
-                const int slot = timeSlots_[i];
+            const size_t n = s.size() - pos;
+            size_t i = timeHead_.size();
+            if (n < i)
+                return std::nullopt;
+            for (size_t k = 0; k < i; ++k)  // a blank, mostly: no library call for it
+                if (p[k] != timeHead_[k])
+                    return std::nullopt;
+            if (leadField_ >= 0) {
+                if (i >= n || !IsDigit(p[i]))
+                    return std::nullopt;
+                int v = p[i++] - '0';
+                if (i < n && IsDigit(p[i])) {
+                    if (leadMinWidth_ == 1 && v == 0)
+                        return std::nullopt;  // no leading zero where the pattern writes none
+                    v = v * 10 + (p[i++] - '0');
+                } else if (leadMinWidth_ == 2) {
+                    return std::nullopt;
+                }
+                field[leadField_] = v;
+            }
+            if (n - i < timeSlots_.size())
+                return std::nullopt;
+            for (size_t k = 0; k < timeSlots_.size(); ++k, ++i) {
+                const int slot = timeSlots_[k];
                 if (slot < 0) {
-                    if (p[i] != timeChars_[i])
+                    if (p[i] != timeChars_[k])
                         return std::nullopt;
                 } else {
                     if (!IsDigit(p[i]))
                         return std::nullopt;
                     field[slot] = field[slot] * 10 + (p[i] - '0');
                 }
+            }
+            const std::string_view rest(p + i, n - i);
+            if (amText_.empty()) {
+                if (!rest.empty())
+                    return std::nullopt;
+            } else if (rest == amText_) {
+                pm = 0;
+            } else if (rest == pmText_) {
+                pm = 1;
+            } else {
+                return std::nullopt;
             }
         } else if (!Pieces(s, dateEnd_, pieces_.size(), pos, field, pm) || pos != s.size()) {
             return std::nullopt;
@@ -307,15 +339,36 @@ private:
         return true;
     }
 
-    // The time's pieces as one slot per byte, when each has a fixed width and no marker.
+    // The time's pieces as one slot per byte where each has a fixed width; before them a text
+    // and a number of varying width ("h" in " h:mm:ss AP"), after them an AM/PM marker, may
+    // stand. Any other shape is left to the pieces one by one.
     void MakeTimeSlots()
     {
+        size_t k = dateEnd_;
+        size_t end = pieces_.size();
+        const auto varying = [](const Piece& piece) { return piece.kind == Kind::Number && piece.minWidth != piece.maxWidth; };
+        std::string head;
+        int leadField = -1, leadMinWidth = 0;
+        std::string am, pm;
+        if (end > k && pieces_[end - 1].kind == Kind::Marker) {
+            am = pieces_[end - 1].text;
+            pm = pieces_[end - 1].other;
+            --end;
+        }
+        if (k < end && pieces_[k].kind == Kind::Literal && k + 1 < end && varying(pieces_[k + 1])) {
+            head = pieces_[k].text;
+            ++k;
+        }
+        if (k < end && varying(pieces_[k])) {
+            leadField = pieces_[k].field;
+            leadMinWidth = pieces_[k].minWidth;
+            ++k;
+        }
         std::vector<int> byteSlots;
         std::string chars;
-        for (size_t k = dateEnd_; k < pieces_.size(); ++k) {
+        for (; k < end; ++k) {
             const Piece& piece = pieces_[k];
-            if (piece.kind == Kind::Marker || piece.kind == Kind::Name ||
-                (piece.kind == Kind::Number && piece.minWidth != piece.maxWidth))
+            if (piece.kind == Kind::Marker || piece.kind == Kind::Name || varying(piece))
                 return;
             if (piece.kind == Kind::Literal) {
                 byteSlots.insert(byteSlots.end(), piece.text.size(), -1);
@@ -325,9 +378,16 @@ private:
                 chars.append(size_t(piece.maxWidth), '0');
             }
         }
+        slotted_ = true;
+        timeHead_ = std::move(head);
+        leadField_ = leadField;
+        leadMinWidth_ = leadMinWidth;
+        amText_ = std::move(am);
+        pmText_ = std::move(pm);
         timeSlots_ = std::move(byteSlots);
         timeChars_ = std::move(chars);
-        clock_ = !twelveHour_ && timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
+        clock_ = !twelveHour_ && timeHead_.empty() && leadField_ < 0 && amText_.empty() &&
+                 timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
     }
 
     // Eight bytes at a time: a date is about ten.
@@ -348,6 +408,11 @@ private:
     }
 
     std::vector<Piece> pieces_;
+    bool slotted_ = false;  // the time takes the way of MakeTimeSlots
+    std::string timeHead_;
+    int leadField_ = -1;  // the field of the number of varying width after the head; -1: none
+    int leadMinWidth_ = 0;
+    std::string amText_, pmText_;  // the marker at the end; empty: none
     std::vector<int> timeSlots_;  // -1: the character of timeChars_ there; else a field
     std::string timeChars_;
     bool clock_ = false;  // the time is a blank and "HH:mm:ss" with any single separators

@@ -20,6 +20,7 @@
 #include "core/DataTextFile.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
+#include "platform/Memory.h"
 #include "platform/StringGrid.h"
 
 using namespace filecmd;
@@ -129,6 +130,8 @@ void TfrmMain::OpenSingleDataFile()
     }
     if (alive)
         FinishSingleFileWindow(window);
+    // A large file leaves freed buffers behind (its lines as read, the list's rows as they grew).
+    platform::ReturnFreedMemory();
 }
 
 TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
