@@ -208,7 +208,7 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state, const char* locale)
     const QString path = box.WriteText(QStringLiteral("big.txt"), kLines);
 
     std::vector<double> programMs, minimalMs, programKept, minimalKept, programPeak, minimalPeak, gaps, replots;
-    std::vector<double> programSeen, minimalSeen;
+    std::vector<double> programSeen, minimalSeen, timeRatios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             Settle();
@@ -234,6 +234,7 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state, const char* locale)
             t0 = Clock::now();
             std::unique_ptr<QCustomPlot> plot = MinimalOpen(reference);
             minimalMs.push_back(Ms(Clock::now() - t0));
+            timeRatios.push_back(programMs.back() / minimalMs.back());
             minimalSeen.push_back(MiB(ResidentAsSeen() - before));
             minimalKept.push_back(MiB(Resident() - before));
             minimalPeak.push_back(MiB(PeakResident() - before));
@@ -243,7 +244,8 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state, const char* locale)
     }
     state.counters["program_ms"] = Median(programMs);
     state.counters["minimal_ms"] = Median(minimalMs);
-    state.counters["time_ratio"] = Median(programMs) / Median(minimalMs);
+    // Of each round's pair, run back to back under the same load from the rest of the machine.
+    state.counters["time_ratio"] = Median(timeRatios);
     state.counters["program_kept_MiB"] = Median(programKept);
     state.counters["minimal_kept_MiB"] = Median(minimalKept);
     state.counters["kept_ratio"] = Median(programKept) / Median(minimalKept);

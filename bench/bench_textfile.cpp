@@ -199,7 +199,7 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
     back.x.resize(kLines);
     back.first.resize(kLines);
     back.second.resize(kLines);
-    std::vector<double> program, plain;
+    std::vector<double> program, plain, ratios;
     const QByteArray path = reference.fileName().toLocal8Bit();
     int round = 0;
     for (auto _ : state) {
@@ -238,10 +238,14 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
             plainRound();
             programRound();
         }
+        ratios.push_back(program.back() / plain.back());
     }
     state.counters["program_ms"] = Median(program);
     state.counters["plain_ms"] = Median(plain);
-    state.counters["ratio"] = Median(program) / Median(plain);
+    // Each round's two readings ran back to back, under the same load from the rest of the
+    // machine: the median of their ratios is the steadier figure where that load changes.
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_of_medians"] = Median(program) / Median(plain);
 }
 KORVANE_IN_EVERY_LOCALE(BM_ReadTextFileVsPlainReader, 15);
 

@@ -6,6 +6,7 @@
 // so that every line reads as it always did.
 #include <QIODevice>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -161,16 +162,14 @@ bool HoldsOL(std::string_view s)
 // Values with one decimal up to the writer's limit, as the division below gives them: a
 // table read costs less than a division.
 constexpr int kTenthsKept = 30000;
-float Tenths(int tenths)
-{
-    static const std::vector<float> table = [] {
-        std::vector<float> t(size_t(kTenthsKept) + 1);
-        for (int i = 0; i <= kTenthsKept; ++i)
-            t[size_t(i)] = static_cast<float>(double(i) / 10.0);
-        return t;
-    }();
-    return table[size_t(tenths)];
-}
+// Made by the compiler, so a read needs no check that the table is there yet.
+constexpr std::array<float, kTenthsKept + 1> kTenths = [] {
+    std::array<float, kTenthsKept + 1> t{};
+    for (int i = 0; i <= kTenthsKept; ++i)
+        t[size_t(i)] = static_cast<float>(double(i) / 10.0);
+    return t;
+}();
+float Tenths(int tenths) { return kTenths[size_t(tenths)]; }
 
 // The value as the writer writes it, "-12.5": a sign, digits and the decimal separator,
 // nothing else. Fewer than 16 digits make the integer and the power of ten exact doubles,

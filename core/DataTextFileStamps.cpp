@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -138,24 +139,38 @@ public:
             }
             if (n - i < timeSlots_.size())
                 return std::nullopt;
-            for (size_t k = 0; k < timeSlots_.size(); ++k, ++i) {
-                const int slot = timeSlots_[k];
-                if (slot < 0) {
-                    if (p[i] != timeChars_[k])
+            if (minutesSeconds_) {
+                // ":mm:ss" after the hour, as in "h:mm:ss AP": spelt out.
+                const char* q = p + i;
+                if (q[0] != timeChars_[0] || q[3] != timeChars_[3] || !IsDigit(q[1]) || !IsDigit(q[2]) ||
+                    !IsDigit(q[4]) || !IsDigit(q[5]))
+                    return std::nullopt;
+                field[kMinute] = (q[1] - '0') * 10 + (q[2] - '0');
+                field[kSecond] = (q[4] - '0') * 10 + (q[5] - '0');
+                for (size_t k = 6; k < timeSlots_.size(); ++k)  // the text before AM or PM
+                    if (q[k] != timeChars_[k])
                         return std::nullopt;
-                } else {
-                    if (!IsDigit(p[i]))
-                        return std::nullopt;
-                    field[slot] = field[slot] * 10 + (p[i] - '0');
+                i += timeSlots_.size();
+            } else {
+                for (size_t k = 0; k < timeSlots_.size(); ++k, ++i) {
+                    const int slot = timeSlots_[k];
+                    if (slot < 0) {
+                        if (p[i] != timeChars_[k])
+                            return std::nullopt;
+                    } else {
+                        if (!IsDigit(p[i]))
+                            return std::nullopt;
+                        field[slot] = field[slot] * 10 + (p[i] - '0');
+                    }
                 }
             }
             const std::string_view rest(p + i, n - i);
             if (amText_.empty()) {
                 if (!rest.empty())
                     return std::nullopt;
-            } else if (rest == amText_) {
+            } else if (Same(rest, amText_)) {
                 pm = 0;
-            } else if (rest == pmText_) {
+            } else if (Same(rest, pmText_)) {
                 pm = 1;
             } else {
                 return std::nullopt;
@@ -388,6 +403,21 @@ private:
         timeChars_ = std::move(chars);
         clock_ = !twelveHour_ && timeHead_.empty() && leadField_ < 0 && amText_.empty() &&
                  timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
+        minutesSeconds_ = leadField_ == kHour && timeSlots_.size() >= 6 &&
+                          std::equal(timeSlots_.begin(), timeSlots_.begin() + 6,
+                                     std::vector<int>{-1, kMinute, kMinute, -1, kSecond, kSecond}.begin()) &&
+                          std::all_of(timeSlots_.begin() + 6, timeSlots_.end(), [](int slot) { return slot < 0; });
+    }
+
+    // A short text, "AM" mostly: no library call for it.
+    static bool Same(std::string_view a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
 
     // Eight bytes at a time: a date is about ten.
@@ -416,6 +446,7 @@ private:
     std::vector<int> timeSlots_;  // -1: the character of timeChars_ there; else a field
     std::string timeChars_;
     bool clock_ = false;  // the time is a blank and "HH:mm:ss" with any single separators
+    bool minutesSeconds_ = false;  // the slots after the hour are ":mm:ss" (any single separators), then text
     size_t dateEnd_ = 0;  // the date's pieces come first, then a blank and the time's
     bool marker_ = false;
     bool halfDayHour_ = false;  // 'h': hours of the half day, when a marker goes with them
