@@ -231,6 +231,7 @@ std::optional<QDate> parseDate(const QLocale& l, const QString& text)
         QDate d = l.toDate(t, f);
         if (!d.isValid())
             continue;
+        // A two-digit year lands in the 20th century in Qt; keep it within 50 years of today.
         if (!f.contains(QLatin1String("yyyy")) && d.year() < 1950)
             d = d.addYears(100);
         return d;
