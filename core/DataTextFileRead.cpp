@@ -145,6 +145,10 @@ QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 // Short fields are searched by plain loops: a library call costs more than the search.
 size_t Find(std::string_view s, char c, size_t from = 0)
 {
+    if (s.size() - from >= 16) {  // a date and time: the library's search is quicker there
+        const void* at = std::memchr(s.data() + from, c, s.size() - from);
+        return at ? size_t(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+    }
     for (size_t i = from; i < s.size(); ++i)
         if (s[i] == c)
             return i;
