@@ -1,5 +1,6 @@
 // The line itself: registration in the virtual-port folder, pacing, reply delay, the command.
 #include "PcLine.h"
+#include "ProcessLocale.h"
 #include "Simulator.h"
 
 #include <QCoreApplication>
@@ -184,6 +185,11 @@ TEST(SimCommand, RejectsBadOptions)
 TEST(SimCommand, LogsFrameTimesWithAPointInEveryLocale)
 {
     for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
+        {
+            // Without the locale's data the simulator would quietly run in C.
+            const ProcessLocale present(locale);
+            ASSERT_TRUE(present.ok()) << locale;
+        }
         QTemporaryDir runtime;
         QProcess proc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
