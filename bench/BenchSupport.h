@@ -2,14 +2,20 @@
 // the process as the kernel counts it.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
+#include <QLocale>
 #include <algorithm>
+#include <clocale>
 #include <cstdint>
 #include <fstream>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+#include "core/Conversions.h"
 
 namespace benchsupport {
 
@@ -47,6 +53,46 @@ inline std::int64_t Resident()
     return resident * std::int64_t(sysconf(_SC_PAGESIZE));
 }
 
+// Resident memory now as a look from outside the process sees it (top, ps, /proc/<pid>):
+// freed memory the allocator still holds counts.
+inline std::int64_t ResidentAsSeen()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * std::int64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Puts the process in a locale as a desktop set to it does: the C library's (QCoreApplication
+// sets it from LANG) and the one the conversions use. False when the C library lacks it.
+inline bool SetProcessLocale(const char* name)
+{
+    const bool ok = std::setlocale(LC_ALL, name) != nullptr;
+    const QString base = QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0);
+    conv::SetFormatLocale(base == QLatin1String("C") ? QLocale::c() : QLocale(base));
+    return ok;
+}
+
+// Switches the process to the locale for one benchmark and back to C afterwards.
+class InLocale {
+public:
+    InLocale(benchmark::State& state, const char* name)
+    {
+        ok_ = SetProcessLocale(name);
+        if (!ok_)
+            state.SkipWithError("the C library lacks this locale (scripts/deps.sh test generates it)");
+    }
+    ~InLocale()
+    {
+        SetProcessLocale("C.UTF-8");
+        conv::ResetFormatLocale();
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
 // The peak of resident memory since the last ResetPeak(), in bytes.
 inline std::int64_t PeakResident()
 {
@@ -69,3 +115,11 @@ inline void ResetPeak()
 }
 
 }  // namespace benchsupport
+
+// Benchmarks of every locale; a locale the C library lacks is an error, not a skip.
+#define KORVANE_IN_EVERY_LOCALE(bm, iterations)                                                  \
+    BENCHMARK_CAPTURE(bm, C, "C.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(iterations);         \
+    BENCHMARK_CAPTURE(bm, en_US, "en_US.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(iterations); \
+    BENCHMARK_CAPTURE(bm, de_DE, "de_DE.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(iterations); \
+    BENCHMARK_CAPTURE(bm, fr_FR, "fr_FR.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(iterations); \
+    BENCHMARK_CAPTURE(bm, en_GB, "en_GB.UTF-8")->Unit(benchmark::kMillisecond)->Iterations(iterations)

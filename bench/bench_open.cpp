@@ -1,7 +1,10 @@
 // File > Open of a 1,000,000-line text file until its chart shows, next to a minimal window
-// (Qt and QCustomPlot alone) that reads the same file and shows the same two curves: time,
-// memory kept and the peak of memory while opening, in the same run. Also a graph file of
-// the same recording, with the peak of memory its opening takes.
+// (Qt and QCustomPlot alone) that reads the same recording and shows the same two curves:
+// time, memory kept and the peak of memory while opening, in the same run, in every locale
+// the program runs in (the process really switched to it). Memory kept is counted twice: as
+// the allocator holds it in use, and as a look from outside the process sees it (freed
+// memory the allocator keeps included). Also a graph file of the same recording, with the
+// peak of memory its opening takes.
 #include <benchmark/benchmark.h>
 
 #include <qcustomplot.h>
@@ -71,13 +74,25 @@ void Settle()
     }
 }
 
+// Writes a recording of n points with the program's own writer, in the conversions' locale.
+void WriteRecording(const QString& path, int n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    const TDateTime start = conv::EncodeDateTime(2026, 1, 1, 0, 0, 0);
+    textfile::WriteSource src;
+    src.time = [&](int i) { return start + i * (10.0 / 86400); };
+    src.value = [](int s, int i) { return s == 0 ? 40.0f + float(i % 500) * 0.1f : -5.0f + float(i % 300) * 0.1f; };
+    textfile::WritePoints(f, textfile::Range{1, n}, '\t', src);
+}
+
 // A main window in a folder of its own, as the program runs.
 class Sandbox {
 public:
-    Sandbox()
+    explicit Sandbox(const char* locale = "en_GB.UTF-8")
     {
         App();
-        conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+        localeFound_ = SetProcessLocale(locale);
         QDir(dir_.path()).mkpath(QStringLiteral("prog"));
         platform::SetProgramFolderForTests(dir_.filePath(QStringLiteral("prog")) + QLatin1Char('/'));
         platform::SetDocumentsFolderForTests(dir_.path());
@@ -101,22 +116,17 @@ public:
         platform::DialogSeam::StopRecording();
         platform::ResetFolderOverrides();
         FinalizeMainGlobals();
+        SetProcessLocale("C.UTF-8");
         conv::ResetFormatLocale();
     }
 
+    bool LocaleFound() const { return localeFound_; }
     QString Path(const QString& name) const { return dir_.filePath(name); }
 
-    // Writes a recording of n points with the program's own writer.
     QString WriteText(const QString& name, int n) const
     {
-        QFile f(Path(name));
-        f.open(QIODevice::WriteOnly);
-        const TDateTime start = conv::EncodeDateTime(2026, 1, 1, 0, 0, 0);
-        textfile::WriteSource src;
-        src.time = [&](int i) { return start + i * (10.0 / 86400); };
-        src.value = [](int s, int i) { return s == 0 ? 40.0f + float(i % 500) * 0.1f : -5.0f + float(i % 300) * 0.1f; };
-        textfile::WritePoints(f, textfile::Range{1, n}, '\t', src);
-        return f.fileName();
+        WriteRecording(Path(name), n);
+        return Path(name);
     }
 
     TfrmGraph* Open(const QString& path)
@@ -139,6 +149,7 @@ public:
     TfrmMain& Main() { return *main_; }
 
 private:
+    bool localeFound_ = false;
     QTemporaryDir dir_;
     std::unique_ptr<TfrmMain> main_;
 };
@@ -166,8 +177,10 @@ std::unique_ptr<QCustomPlot> MinimalOpen(const QString& path)
     g1->setPen(QPen(Qt::blue));
     g0->data()->set(first, true);
     g1->data()->set(second, true);
-    first.clear();
-    second.clear();
+    // Let go of the vectors without clear(): on a vector the graph shares, clear() allocates
+    // a fresh one of the same capacity.
+    first = {};
+    second = {};
     plot->xAxis->setTicker(QSharedPointer<QCPAxisTickerDateTime>::create());
     plot->yAxis2->setVisible(true);
     plot->rescaleAxes();
@@ -177,14 +190,25 @@ std::unique_ptr<QCustomPlot> MinimalOpen(const QString& path)
     return plot;
 }
 
-void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
+// The program opens the file its writer wrote in the locale; the minimal window, which knows
+// one layout only, reads the same recording as written in en_GB ("dd/MM/yyyy HH:mm:ss").
+void BM_OpenTextFileVsMinimalWindow(benchmark::State& state, const char* locale)
 {
-    Sandbox box;
+    QTemporaryDir referenceDir;
+    const QString reference = referenceDir.filePath(QStringLiteral("plain.txt"));
+    SetProcessLocale("en_GB.UTF-8");
+    WriteRecording(reference, kLines);
+    Sandbox box(locale);
+    if (!box.LocaleFound()) {
+        state.SkipWithError("the C library lacks this locale (scripts/deps.sh test generates it)");
+        return;
+    }
     // The first open saves the chart style the later ones start from, as on a first run.
     Sandbox::Close(box.Open(box.WriteText(QStringLiteral("small.txt"), 10)));
     const QString path = box.WriteText(QStringLiteral("big.txt"), kLines);
 
     std::vector<double> programMs, minimalMs, programKept, minimalKept, programPeak, minimalPeak, gaps, replots;
+    std::vector<double> programSeen, minimalSeen, timeRatios;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             Settle();
@@ -195,6 +219,7 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
             TfrmGraph* window = box.Open(path);
             programMs.push_back(Ms(Clock::now() - t0));
             gaps.push_back(watch.Stop());
+            programSeen.push_back(MiB(ResidentAsSeen() - before));
             programKept.push_back(MiB(Resident() - before));
             programPeak.push_back(MiB(PeakResident() - before));
             if (!window || window->PESGraph1->Points() != kLines) {
@@ -207,8 +232,10 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
             before = Resident();
             ResetPeak();
             t0 = Clock::now();
-            std::unique_ptr<QCustomPlot> plot = MinimalOpen(path);
+            std::unique_ptr<QCustomPlot> plot = MinimalOpen(reference);
             minimalMs.push_back(Ms(Clock::now() - t0));
+            timeRatios.push_back(programMs.back() / minimalMs.back());
+            minimalSeen.push_back(MiB(ResidentAsSeen() - before));
             minimalKept.push_back(MiB(Resident() - before));
             minimalPeak.push_back(MiB(PeakResident() - before));
             plot.reset();
@@ -217,16 +244,20 @@ void BM_OpenTextFileVsMinimalWindow(benchmark::State& state)
     }
     state.counters["program_ms"] = Median(programMs);
     state.counters["minimal_ms"] = Median(minimalMs);
-    state.counters["time_ratio"] = Median(programMs) / Median(minimalMs);
+    // Of each round's pair, run back to back under the same load from the rest of the machine.
+    state.counters["time_ratio"] = Median(timeRatios);
     state.counters["program_kept_MiB"] = Median(programKept);
     state.counters["minimal_kept_MiB"] = Median(minimalKept);
     state.counters["kept_ratio"] = Median(programKept) / Median(minimalKept);
+    state.counters["program_seen_MiB"] = Median(programSeen);
+    state.counters["minimal_seen_MiB"] = Median(minimalSeen);
+    state.counters["seen_ratio"] = Median(programSeen) / Median(minimalSeen);
     state.counters["program_peak_MiB"] = Median(programPeak);
     state.counters["minimal_peak_MiB"] = Median(minimalPeak);
     state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
     state.counters["full_replots"] = Median(replots);
 }
-BENCHMARK(BM_OpenTextFileVsMinimalWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+KORVANE_IN_EVERY_LOCALE(BM_OpenTextFileVsMinimalWindow, 1);
 
 // The hostile case: 30 million lines of two tabs and a digit, each a point with no time
 // and one value. The peak of memory while opening, next to what the chart keeps. (Lines of

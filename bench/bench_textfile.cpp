@@ -1,4 +1,5 @@
-// Writing and reading a text file of 1,000,000 points, with the event pacing the forms use.
+// Writing and reading a text file of 1,000,000 points, with the event pacing the forms use,
+// in every locale the program runs in (the process really switched to it).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "PlainTextReader.h"
 #include "core/DataTextFile.h"
 
@@ -75,9 +77,11 @@ void WriteFile(QIODevice& out, const Series& d, int& pauses, Gaps& gaps)
     gaps.Pause();
 }
 
-void BM_WriteTextFile(benchmark::State& state)
+void BM_WriteTextFile(benchmark::State& state, const char* locale)
 {
-    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    benchsupport::InLocale in(state, locale);
+    if (!in.ok())
+        return;
     const Series& d = Data();
     int pauses = 0;
     Gaps gaps;
@@ -92,11 +96,13 @@ void BM_WriteTextFile(benchmark::State& state)
     state.counters["longest_gap_ms"] = double(gaps.longest);
     state.counters["event_pauses"] = pauses / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_WriteTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+KORVANE_IN_EVERY_LOCALE(BM_WriteTextFile, 1);
 
-void BM_ReadTextFile(benchmark::State& state)
+void BM_ReadTextFile(benchmark::State& state, const char* locale)
 {
-    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    benchsupport::InLocale in(state, locale);
+    if (!in.ok())
+        return;
     const Series& d = Data();
     QTemporaryFile file;
     file.open();
@@ -145,7 +151,7 @@ void BM_ReadTextFile(benchmark::State& state)
     state.counters["event_pauses"] = pauses / static_cast<double>(state.iterations());
     state.counters["longest_gap_ms"] = double(gaps.longest);
 }
-BENCHMARK(BM_ReadTextFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+KORVANE_IN_EVERY_LOCALE(BM_ReadTextFile, 1);
 
 // ---- the program's reader next to a plain one, in the same run ----
 
@@ -168,22 +174,33 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_ReadTextFileVsPlainReader(benchmark::State& state)
+// The program reads the file its writer wrote in the locale; the plain reader, which knows
+// one layout only, reads the same recording as written in en_GB ("dd/MM/yyyy HH:mm:ss").
+void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
 {
-    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
     const Series& d = Data();
-    QTemporaryFile file;
-    file.open();
     int pauses = 0;
     Gaps gaps;
+    QTemporaryFile reference;
+    {
+        benchsupport::InLocale british(state, "en_GB.UTF-8");
+        reference.open();
+        WriteFile(reference, d, pauses, gaps);
+        reference.close();
+    }
+    benchsupport::InLocale in(state, locale);
+    if (!in.ok())
+        return;
+    QTemporaryFile file;
+    file.open();
     WriteFile(file, d, pauses, gaps);
     file.close();
     Series back;
     back.x.resize(kLines);
     back.first.resize(kLines);
     back.second.resize(kLines);
-    std::vector<double> program, plain;
-    const QByteArray path = file.fileName().toLocal8Bit();
+    std::vector<double> program, plain, ratios;
+    const QByteArray path = reference.fileName().toLocal8Bit();
     int round = 0;
     for (auto _ : state) {
         const auto programRound = [&] {
@@ -221,11 +238,15 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state)
             plainRound();
             programRound();
         }
+        ratios.push_back(program.back() / plain.back());
     }
     state.counters["program_ms"] = Median(program);
     state.counters["plain_ms"] = Median(plain);
-    state.counters["ratio"] = Median(program) / Median(plain);
+    // Each round's two readings ran back to back, under the same load from the rest of the
+    // machine: the median of their ratios is the steadier figure where that load changes.
+    state.counters["ratio"] = Median(ratios);
+    state.counters["ratio_of_medians"] = Median(program) / Median(plain);
 }
-BENCHMARK(BM_ReadTextFileVsPlainReader)->Unit(benchmark::kMillisecond)->Iterations(15);
+KORVANE_IN_EVERY_LOCALE(BM_ReadTextFileVsPlainReader, 15);
 
 }  // namespace

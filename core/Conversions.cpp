@@ -10,9 +10,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace conv {
 
@@ -87,6 +88,140 @@ QString longTimeFormat(const QLocale& l)
     return f.trimmed();
 }
 
+// Two-digit years as Qt reads them, 1900 to 1999, moved to 1950 to 2049.
+int fullYear(int twoDigits) { return twoDigits < 50 ? 2000 + twoDigits : 1900 + twoDigits; }
+
+// A number of 1 to maxDigits ASCII digits making up the whole text; -1 otherwise.
+int smallNumber(QStringView s, int maxDigits)
+{
+    if (s.isEmpty() || s.size() > maxDigits)
+        return -1;
+    int v = 0;
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    return v;
+}
+
+// The order of day, month and year in the locale's short date ('d', 'M', 'y') and the text
+// between the first two; nothing for a pattern with a day name or other fields.
+struct DateShape {
+    char order[3] = {0, 0, 0};
+    QString separator;
+    bool monthName = false;
+};
+
+std::optional<DateShape> dateShape(const QLocale& l)
+{
+    const QString f = l.dateFormat(QLocale::ShortFormat);
+    DateShape shape;
+    int fields = 0;
+    bool seen[3] = {false, false, false};
+    for (int i = 0; i < f.size();) {
+        const QChar c = f[i];
+        if (c == QLatin1Char('\'')) {
+            int j = f.indexOf(QLatin1Char('\''), i + 1);
+            if (j < 0)
+                j = f.size();
+            if (fields == 1)
+                shape.separator += f.mid(i + 1, j - i - 1);
+            i = j + 1;
+            continue;
+        }
+        int j = i;
+        while (j < f.size() && f[j] == c)
+            ++j;
+        const int kind = c == QLatin1Char('d') ? 0 : c == QLatin1Char('M') ? 1 : c == QLatin1Char('y') ? 2 : -1;
+        if (kind >= 0) {
+            if (fields == 3 || seen[kind] || (kind == 0 && j - i > 2))
+                return std::nullopt;
+            seen[kind] = true;
+            shape.order[fields++] = char(c.unicode());
+            shape.monthName = shape.monthName || (kind == 1 && j - i > 2);
+        } else if (c.isLetter()) {
+            return std::nullopt;
+        } else if (fields == 1) {
+            shape.separator += f.mid(i, j - i);
+        }
+        i = j;
+    }
+    if (fields != 3 || shape.separator.isEmpty())
+        return std::nullopt;
+    return shape;
+}
+
+// A date as a user types it: the fields in the locale's order and with its separator, but
+// numbers with or without leading zeros and years of two or four digits, as the class
+// library's conversion takes them ("2.1.2024" in de_DE, "2/1/2024" in en_GB).
+std::optional<QDate> handTypedDate(const QLocale& l, const QString& t)
+{
+    const std::optional<DateShape> shape = dateShape(l);
+    if (!shape)
+        return std::nullopt;
+    const QStringList parts = t.split(shape->separator);
+    if (parts.size() != 3)
+        return std::nullopt;
+    int year = -1, month = -1, day = -1;
+    for (int k = 0; k < 3; ++k) {
+        const QString& part = parts[k];
+        switch (shape->order[k]) {
+        case 'd':
+            day = smallNumber(part, 2);
+            break;
+        case 'M':
+            if (!shape->monthName) {
+                month = smallNumber(part, 2);
+                break;
+            }
+            for (int m = 1; m <= 12 && month < 0; ++m)
+                for (const QString& name : {l.monthName(m, QLocale::ShortFormat), l.monthName(m, QLocale::LongFormat),
+                                            l.standaloneMonthName(m, QLocale::ShortFormat),
+                                            l.standaloneMonthName(m, QLocale::LongFormat)})
+                    if (!name.isEmpty() && part.compare(name, Qt::CaseInsensitive) == 0)
+                        month = m;
+            break;
+        default:
+            year = part.size() == 4 ? smallNumber(part, 4) : part.size() <= 2 ? smallNumber(part, 2) : -1;
+            if (year >= 0 && part.size() <= 2)
+                year = fullYear(year);
+            break;
+        }
+    }
+    if (year < 1 || !QDate::isValid(year, month, day))
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+// A time as a user types it: hours, minutes and maybe seconds of one or two digits each,
+// with the locale's AM or PM text after them where it has one.
+std::optional<QTime> handTypedTime(const QLocale& l, QString t)
+{
+    int pm = -1;
+    for (const auto& [marker, isPm] : {std::pair{l.amText(), 0}, std::pair{l.pmText(), 1}}) {
+        if (!marker.isEmpty() && t.endsWith(marker, Qt::CaseInsensitive)) {
+            t = t.chopped(marker.size()).trimmed();
+            pm = isPm;
+            break;
+        }
+    }
+    const QStringList parts = t.split(QLatin1Char(':'));
+    if (parts.size() < 2 || parts.size() > 3)
+        return std::nullopt;
+    int hour = smallNumber(parts[0], 2);
+    const int minute = smallNumber(parts[1], 2);
+    const int second = parts.size() == 3 ? smallNumber(parts[2], 2) : 0;
+    if (pm >= 0) {
+        if (hour < 1 || hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    if (!QTime::isValid(hour, minute, second))
+        return std::nullopt;
+    return QTime(hour, minute, second);
+}
+
 std::optional<QDate> parseDate(const QLocale& l, const QString& text)
 {
     const QString t = text.trimmed();
@@ -101,7 +236,7 @@ std::optional<QDate> parseDate(const QLocale& l, const QString& text)
             d = d.addYears(100);
         return d;
     }
-    return std::nullopt;
+    return handTypedDate(l, t);
 }
 
 std::optional<QTime> parseTime(const QLocale& l, const QString& text)
@@ -116,7 +251,7 @@ std::optional<QTime> parseTime(const QLocale& l, const QString& text)
         if (tm.isValid())
             return tm;
     }
-    return std::nullopt;
+    return handTypedTime(l, t);
 }
 
 TDateTime fromDateTime(const QDate& d, const QTime& t)
@@ -326,13 +461,19 @@ QString FloatToStrF(double v, TFloatFormat format, int precision, int digits)
 
     // First to `precision` significant digits, then to `digits` places: two roundings,
     // as the class library does (0.15 at precision 7 and one decimal gives 0.2).
+    // std::to_chars, not printf: printf's "%e" writes the C library's decimal separator,
+    // which QCoreApplication sets from the environment (a ',' in de_DE).
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
-    const std::string s(buf);
+    const auto written = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, precision - 1);
+    const std::string s(buf, written.ptr);
     const size_t e = s.find('e');
     std::string mant = s.substr(0, e);
     mant.erase(std::remove(mant.begin(), mant.end(), '.'), mant.end());
-    const int exp10 = std::stoi(s.substr(e + 1));
+    int exp10 = 0;
+    const char* expText = s.data() + e + 1;
+    if (*expText == '+')
+        ++expText;
+    std::from_chars(expText, s.data() + s.size(), exp10);
     const bool zero = mant.find_first_not_of('0') == std::string::npos;
     const int point = zero ? 1 : exp10 + 1;
 

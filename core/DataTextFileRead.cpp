@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QIODevice>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -146,6 +147,10 @@ QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.s
 // Short fields are searched by plain loops: a library call costs more than the search.
 size_t Find(std::string_view s, char c, size_t from = 0)
 {
+    if (s.size() - from >= 16) {  // a date and time: the library's search is quicker there
+        const void* at = std::memchr(s.data() + from, c, s.size() - from);
+        return at ? size_t(static_cast<const char*>(at) - s.data()) : std::string_view::npos;
+    }
     for (size_t i = from; i < s.size(); ++i)
         if (s[i] == c)
             return i;
@@ -163,16 +168,14 @@ bool HoldsOL(std::string_view s)
 // Values with one decimal up to the writer's limit, as the division below gives them: a
 // table read costs less than a division.
 constexpr int kTenthsKept = 30000;
-float Tenths(int tenths)
-{
-    static const std::vector<float> table = [] {
-        std::vector<float> t(size_t(kTenthsKept) + 1);
-        for (int i = 0; i <= kTenthsKept; ++i)
-            t[size_t(i)] = static_cast<float>(double(i) / 10.0);
-        return t;
-    }();
-    return table[size_t(tenths)];
-}
+// Made by the compiler, so a read needs no check that the table is there yet.
+constexpr std::array<float, kTenthsKept + 1> kTenths = [] {
+    std::array<float, kTenthsKept + 1> t{};
+    for (int i = 0; i <= kTenthsKept; ++i)
+        t[size_t(i)] = static_cast<float>(double(i) / 10.0);
+    return t;
+}();
+float Tenths(int tenths) { return kTenths[size_t(tenths)]; }
 
 // The value as the writer writes it, "-12.5": a sign, digits and the decimal separator,
 // nothing else. Fewer than 16 digits make the integer and the power of ten exact doubles,

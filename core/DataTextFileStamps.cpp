@@ -4,8 +4,10 @@
 // probes before it is trusted. Whatever it does not take goes to StrToDateTime.
 #include "core/DataTextFileStamps.h"
 
+#include <QDate>
 #include <QString>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -44,9 +46,9 @@ double DayFraction(int second)
 }  // namespace
 
 // The locale's date and time patterns taken apart into pieces, reading exactly the texts
-// DateToStr and TimeToStr write: numbers in their written widths, the literal texts and
-// the AM/PM markers. A pattern with anything else (names of months or days, fractions of
-// a second) gives no parser.
+// DateToStr and TimeToStr write: numbers in their written widths, the literal texts, the
+// names of months and days and the AM/PM markers. A pattern with anything else (fractions
+// of a second, eras) gives no parser.
 class StampPattern {
 public:
     static std::optional<StampPattern> Make(const QLocale& l)
@@ -57,7 +59,7 @@ public:
         p.dateEnd_ = p.pieces_.size();
         if (p.marker_)
             return std::nullopt;  // AM or PM in a date: left to the locale conversion
-        p.pieces_.push_back(Piece{Kind::Literal, " ", {}, 0, 0, 0});
+        p.pieces_.push_back(Piece{Kind::Literal, " ", {}, 0, 0, 0, {}});
         if (!p.Add(l, conv::LongTimeFormat(l)))
             return std::nullopt;
         // 'H' next to a marker is a mix this parser leaves to the locale conversion.
@@ -68,14 +70,14 @@ public:
         // A number of varying width must end at a text, or it could take the next one's digits.
         for (size_t i = 0; i < p.pieces_.size(); ++i)
             if (p.pieces_[i].kind == Kind::Number && p.pieces_[i].minWidth != p.pieces_[i].maxWidth &&
-                (i + 1 < p.pieces_.size() && p.pieces_[i + 1].kind != Kind::Literal))
+                (i + 1 < p.pieces_.size() && p.pieces_[i + 1].kind != Kind::Literal && p.pieces_[i + 1].kind != Kind::Name))
                 return std::nullopt;
         return p;
     }
 
     std::optional<TDateTime> Parse(std::string_view s, DayCache& cache) const
     {
-        int field[kFields] = {0, 1, 1, 0, 0, 0};
+        int field[kFields] = {0, 1, 1, 0, 0, 0, 0};
         int pm = -1;
         size_t pos = 0;
         if (!cache.text.empty() && s.size() > cache.text.size() && SamePrefix(s, cache.text)) {
@@ -87,6 +89,10 @@ public:
             field[kDay] = cache.day;
         } else {
             if (!Pieces(s, 0, dateEnd_, pos, field, pm))
+                return std::nullopt;
+            // A day name that is not the date's own: the locale conversion decides.
+            if (field[kWeekday] && !(QDate::isValid(field[kYear], field[kMonth], field[kDay]) &&
+                                     QDate(field[kYear], field[kMonth], field[kDay]).dayOfWeek() == field[kWeekday]))
                 return std::nullopt;
             cache.text.assign(s.substr(0, pos));
             cache.year = field[kYear];
@@ -107,21 +113,67 @@ public:
             field[kHour] = (p[1] - '0') * 10 + (p[2] - '0');
             field[kMinute] = (p[4] - '0') * 10 + (p[5] - '0');
             field[kSecond] = (p[7] - '0') * 10 + (p[8] - '0');
-        } else if (!timeSlots_.empty()) {
-            // A time of fixed width: every byte is a given character or a digit of a field.
-            if (s.size() - pos != timeSlots_.size())
-                return std::nullopt;
+        } else if (slotted_) {
+            // A head text, maybe an hour of one or two digits, then a part of fixed width
+            // where every byte is a given character or a digit of a field, then maybe AM or PM.
             const char* p = s.data() + pos;
-            for (size_t i = 0; i < timeSlots_.size(); ++i) {
-                const int slot = timeSlots_[i];
-                if (slot < 0) {
-                    if (p[i] != timeChars_[i])
-                        return std::nullopt;
-                } else {
-                    if (!IsDigit(p[i]))
-                        return std::nullopt;
-                    field[slot] = field[slot] * 10 + (p[i] - '0');
+            const size_t n = s.size() - pos;
+            size_t i = timeHead_.size();
+            if (n < i)
+                return std::nullopt;
+            for (size_t k = 0; k < i; ++k)  // a blank, mostly: no library call for it
+                if (p[k] != timeHead_[k])
+                    return std::nullopt;
+            if (leadField_ >= 0) {
+                if (i >= n || !IsDigit(p[i]))
+                    return std::nullopt;
+                int v = p[i++] - '0';
+                if (i < n && IsDigit(p[i])) {
+                    if (leadMinWidth_ == 1 && v == 0)
+                        return std::nullopt;  // no leading zero where the pattern writes none
+                    v = v * 10 + (p[i++] - '0');
+                } else if (leadMinWidth_ == 2) {
+                    return std::nullopt;
                 }
+                field[leadField_] = v;
+            }
+            if (n - i < timeSlots_.size())
+                return std::nullopt;
+            if (minutesSeconds_) {
+                // ":mm:ss" after the hour, as in "h:mm:ss AP": spelt out.
+                const char* q = p + i;
+                if (q[0] != timeChars_[0] || q[3] != timeChars_[3] || !IsDigit(q[1]) || !IsDigit(q[2]) ||
+                    !IsDigit(q[4]) || !IsDigit(q[5]))
+                    return std::nullopt;
+                field[kMinute] = (q[1] - '0') * 10 + (q[2] - '0');
+                field[kSecond] = (q[4] - '0') * 10 + (q[5] - '0');
+                for (size_t k = 6; k < timeSlots_.size(); ++k)  // the text before AM or PM
+                    if (q[k] != timeChars_[k])
+                        return std::nullopt;
+                i += timeSlots_.size();
+            } else {
+                for (size_t k = 0; k < timeSlots_.size(); ++k, ++i) {
+                    const int slot = timeSlots_[k];
+                    if (slot < 0) {
+                        if (p[i] != timeChars_[k])
+                            return std::nullopt;
+                    } else {
+                        if (!IsDigit(p[i]))
+                            return std::nullopt;
+                        field[slot] = field[slot] * 10 + (p[i] - '0');
+                    }
+                }
+            }
+            const std::string_view rest(p + i, n - i);
+            if (amText_.empty()) {
+                if (!rest.empty())
+                    return std::nullopt;
+            } else if (Same(rest, amText_)) {
+                pm = 0;
+            } else if (Same(rest, pmText_)) {
+                pm = 1;
+            } else {
+                return std::nullopt;
             }
         } else if (!Pieces(s, dateEnd_, pieces_.size(), pos, field, pm) || pos != s.size()) {
             return std::nullopt;
@@ -138,14 +190,15 @@ public:
     }
 
 private:
-    enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kFields };
-    enum class Kind { Literal, Number, Marker };
+    enum Field { kYear, kMonth, kDay, kHour, kMinute, kSecond, kWeekday, kFields };
+    enum class Kind { Literal, Number, Marker, Name };
     struct Piece {
         Kind kind;
         std::string text;   // literal, or the AM text
         std::string other;  // the PM text
         int field = 0;
         int minWidth = 0, maxWidth = 0;
+        std::vector<std::string> names;  // a name's texts, for the values 1, 2...
     };
 
     bool Literal(const std::string& text)
@@ -153,7 +206,7 @@ private:
         if (!pieces_.empty() && pieces_.back().kind == Kind::Literal)
             pieces_.back().text += text;
         else
-            pieces_.push_back(Piece{Kind::Literal, text, {}, 0, 0, 0});
+            pieces_.push_back(Piece{Kind::Literal, text, {}, 0, 0, 0, {}});
         return true;
     }
 
@@ -189,14 +242,29 @@ private:
             const int run = j - i;
             const char16_t u = c.unicode();
             const auto number = [&](int field, int minWidth, int maxWidth) {
-                pieces_.push_back(Piece{Kind::Number, {}, {}, field, minWidth, maxWidth});
+                pieces_.push_back(Piece{Kind::Number, {}, {}, field, minWidth, maxWidth, {}});
                 return true;
             };
             bool ok = true;
+            // Names as the writer writes them: Qt's texts for this very pattern letter run.
+            const auto name = [&](int field, int count, const auto& dateOf) {
+                Piece piece{Kind::Name, {}, {}, field, 0, 0, {}};
+                for (int v = 1; v <= count; ++v) {
+                    piece.names.push_back(l.toString(dateOf(v), QString(run, c)).toStdString());
+                    if (piece.names.back().empty() || IsDigit(piece.names.back().front()))
+                        return false;
+                }
+                pieces_.push_back(std::move(piece));
+                return true;
+            };
             if (u == 'd' && run <= 2)
                 ok = number(kDay, run, 2);
+            else if (u == 'd' && run <= 4)
+                ok = name(kWeekday, 7, [](int v) { return QDate(2024, 1, v); });  // 2024-01-01 was a Monday
             else if (u == 'M' && run <= 2)
                 ok = number(kMonth, run, 2);
+            else if (u == 'M' && run <= 4)
+                ok = name(kMonth, 12, [](int v) { return QDate(2024, v, 1); });
             else if (u == 'y' && run == 4)
                 ok = number(kYear, 4, 4);
             else if ((u == 'H' || u == 'h') && run <= 2) {
@@ -211,7 +279,7 @@ private:
                 const bool two = j < format.size() && (format[j] == QLatin1Char('P') || format[j] == QLatin1Char('p'));
                 const QString marker = format.mid(i, two ? 2 : 1);
                 pieces_.push_back(Piece{Kind::Marker, l.toString(QTime(1, 0), marker).toStdString(),
-                                        l.toString(QTime(13, 0), marker).toStdString(), 0, 0, 0});
+                                        l.toString(QTime(13, 0), marker).toStdString(), 0, 0, 0, {}});
                 if (pieces_.back().text.empty() || pieces_.back().text == pieces_.back().other)
                     return false;
                 marker_ = true;
@@ -227,7 +295,7 @@ private:
         return true;
     }
 
-    bool Pieces(std::string_view s, size_t from, size_t to, size_t& pos, int (&field)[6], int& pm) const
+    bool Pieces(std::string_view s, size_t from, size_t to, size_t& pos, int (&field)[kFields], int& pm) const
     {
         for (size_t k = from; k < to; ++k) {
             const Piece& piece = pieces_[k];
@@ -249,6 +317,24 @@ private:
                     return false;
                 pos += (pm == 0 ? piece.text : piece.other).size();
                 break;
+            case Kind::Name: {
+                // The longest name that stands here: "Juni" must not read as a shorter one.
+                size_t best = 0;
+                int value = 0;
+                for (size_t v = 0; v < piece.names.size(); ++v) {
+                    const std::string& name = piece.names[v];
+                    if (name.size() > best && s.size() - pos >= name.size() &&
+                        std::memcmp(s.data() + pos, name.data(), name.size()) == 0) {
+                        best = name.size();
+                        value = int(v) + 1;
+                    }
+                }
+                if (!value)
+                    return false;
+                field[piece.field] = value;
+                pos += best;
+                break;
+            }
             case Kind::Number: {
                 int v = 0;
                 int digits = 0;
@@ -268,14 +354,36 @@ private:
         return true;
     }
 
-    // The time's pieces as one slot per byte, when each has a fixed width and no marker.
+    // The time's pieces as one slot per byte where each has a fixed width; before them a text
+    // and a number of varying width ("h" in " h:mm:ss AP"), after them an AM/PM marker, may
+    // stand. Any other shape is left to the pieces one by one.
     void MakeTimeSlots()
     {
+        size_t k = dateEnd_;
+        size_t end = pieces_.size();
+        const auto varying = [](const Piece& piece) { return piece.kind == Kind::Number && piece.minWidth != piece.maxWidth; };
+        std::string head;
+        int leadField = -1, leadMinWidth = 0;
+        std::string am, pm;
+        if (end > k && pieces_[end - 1].kind == Kind::Marker) {
+            am = pieces_[end - 1].text;
+            pm = pieces_[end - 1].other;
+            --end;
+        }
+        if (k < end && pieces_[k].kind == Kind::Literal && k + 1 < end && varying(pieces_[k + 1])) {
+            head = pieces_[k].text;
+            ++k;
+        }
+        if (k < end && varying(pieces_[k])) {
+            leadField = pieces_[k].field;
+            leadMinWidth = pieces_[k].minWidth;
+            ++k;
+        }
         std::vector<int> byteSlots;
         std::string chars;
-        for (size_t k = dateEnd_; k < pieces_.size(); ++k) {
+        for (; k < end; ++k) {
             const Piece& piece = pieces_[k];
-            if (piece.kind == Kind::Marker || (piece.kind == Kind::Number && piece.minWidth != piece.maxWidth))
+            if (piece.kind == Kind::Marker || piece.kind == Kind::Name || varying(piece))
                 return;
             if (piece.kind == Kind::Literal) {
                 byteSlots.insert(byteSlots.end(), piece.text.size(), -1);
@@ -285,9 +393,31 @@ private:
                 chars.append(size_t(piece.maxWidth), '0');
             }
         }
+        slotted_ = true;
+        timeHead_ = std::move(head);
+        leadField_ = leadField;
+        leadMinWidth_ = leadMinWidth;
+        amText_ = std::move(am);
+        pmText_ = std::move(pm);
         timeSlots_ = std::move(byteSlots);
         timeChars_ = std::move(chars);
-        clock_ = !twelveHour_ && timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
+        clock_ = !twelveHour_ && timeHead_.empty() && leadField_ < 0 && amText_.empty() &&
+                 timeSlots_ == std::vector<int>{-1, kHour, kHour, -1, kMinute, kMinute, -1, kSecond, kSecond};
+        minutesSeconds_ = leadField_ == kHour && timeSlots_.size() >= 6 &&
+                          std::equal(timeSlots_.begin(), timeSlots_.begin() + 6,
+                                     std::vector<int>{-1, kMinute, kMinute, -1, kSecond, kSecond}.begin()) &&
+                          std::all_of(timeSlots_.begin() + 6, timeSlots_.end(), [](int slot) { return slot < 0; });
+    }
+
+    // A short text, "AM" mostly: no library call for it.
+    static bool Same(std::string_view a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
     }
 
     // Eight bytes at a time: a date is about ten.
@@ -308,9 +438,15 @@ private:
     }
 
     std::vector<Piece> pieces_;
+    bool slotted_ = false;  // the time takes the way of MakeTimeSlots
+    std::string timeHead_;
+    int leadField_ = -1;  // the field of the number of varying width after the head; -1: none
+    int leadMinWidth_ = 0;
+    std::string amText_, pmText_;  // the marker at the end; empty: none
     std::vector<int> timeSlots_;  // -1: the character of timeChars_ there; else a field
     std::string timeChars_;
     bool clock_ = false;  // the time is a blank and "HH:mm:ss" with any single separators
+    bool minutesSeconds_ = false;  // the slots after the hour are ":mm:ss" (any single separators), then text
     size_t dateEnd_ = 0;  // the date's pieces come first, then a blank and the time's
     bool marker_ = false;
     bool halfDayHour_ = false;  // 'h': hours of the half day, when a marker goes with them
@@ -332,6 +468,13 @@ std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& d
         day.anyRefused = true;
     }
     return t;
+}
+
+std::optional<TDateTime> LocaleReading::QuickStamp(std::string_view text, DayCache& day) const
+{
+    if (!pattern || text.empty())
+        return std::nullopt;
+    return pattern->Parse(text, day);
 }
 
 namespace {

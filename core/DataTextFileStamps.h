@@ -37,6 +37,8 @@ struct LocaleReading {
     std::shared_ptr<const StampPattern> pattern;  // none where the quick way is not sure
 
     std::optional<TDateTime> Stamp(std::string_view text, DayCache& day) const;
+    // The quick way alone: nothing where it does not take the text.
+    std::optional<TDateTime> QuickStamp(std::string_view text, DayCache& day) const;
 };
 
 // The reading of the conversions' locale now.

@@ -22,6 +22,7 @@
 #include "core/DataTextFile.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
+#include "platform/Memory.h"
 #include "platform/StringGrid.h"
 
 using namespace filecmd;
@@ -141,15 +142,15 @@ void TfrmMain::OpenSingleDataFile()
     try {
         if (sep) {
             OpenTextFile(path, sep);
-            return;
+        } else {
+            window = CreateSingleFileWindow(path);
+            frmGraph = window;
+            alive = window;
+            if (ext == QLatin1String(".ghf"))
+                LoadGraphFile(window->PESGraph1, path);
+            if (alive)
+                FinishSingleFileWindow(window);
         }
-        window = CreateSingleFileWindow(path);
-        frmGraph = window;
-        alive = window;
-        if (ext == QLatin1String(".ghf"))
-            LoadGraphFile(window->PESGraph1, path);
-        if (alive)
-            FinishSingleFileWindow(window);
     } catch (const std::bad_alloc&) {
         dropWindow();
         platform::ShowExceptionText(
@@ -160,6 +161,8 @@ void TfrmMain::OpenSingleDataFile()
         dropWindow();
         platform::ShowException(e);
     }
+    // A large file leaves freed buffers behind (its lines as read, the list's rows as they grew).
+    platform::ReturnFreedMemory();
 }
 
 bool TfrmMain::RefuseNonDataFile(const QString& path)

@@ -1,13 +1,18 @@
-// Text files of one data set, in a locale with a '.' and one with a ',' decimal separator.
+// Text files of one data set, in the locales of the desktops the program runs on (with a '.'
+// and with a ',' decimal separator), the process really switched to each.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QLocale>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "ProcessLocale.h"
 #include "core/DataTextFile.h"
+#include "core/DataTextFileStamps.h"
 
 using namespace textfile;
 
@@ -20,8 +25,8 @@ struct LocaleCase {
 
 class TextFileLocale : public ::testing::TestWithParam<LocaleCase> {
 protected:
-    void SetUp() override { conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam().name))); }
-    void TearDown() override { conv::ResetFormatLocale(); }
+    void SetUp() override { locale_ = std::make_unique<ProcessLocale>(GetParam().name); }
+    void TearDown() override { locale_.reset(); }
 
     // "12.5" in the test's locale.
     static QByteArray Num(const char* dotted)
@@ -35,6 +40,9 @@ protected:
         const TDateTime t = conv::EncodeDateTime(2026, 3, day, hour, minute, second);
         return (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
     }
+
+private:
+    std::unique_ptr<ProcessLocale> locale_;
 };
 
 struct Point {
@@ -95,8 +103,13 @@ constexpr float Null = 9999.0f;
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Locales, TextFileLocale,
-                         ::testing::Values(LocaleCase{"en_GB", '.'}, LocaleCase{"de_DE", ','}),
-                         [](const auto& info) { return info.param.decimal == '.' ? "Dot" : "Comma"; });
+                         ::testing::Values(LocaleCase{"C.UTF-8", '.'}, LocaleCase{"en_US.UTF-8", '.'},
+                                           LocaleCase{"en_GB.UTF-8", '.'}, LocaleCase{"de_DE.UTF-8", ','},
+                                           LocaleCase{"fr_FR.UTF-8", ','}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.')).append(info.param.decimal == '.' ? "Dot" : "Comma");
+                         });
 
 TEST_P(TextFileLocale, ValuesAreWrittenWithOneDecimalAndOLBeyondThreeThousand)
 {
@@ -453,9 +466,10 @@ std::vector<ParsedLine> ReadEveryLine(const std::vector<QByteArray>& lines, char
 
 TEST(TextFileReading, EveryStampAndValueReadsAsTheLocaleConversionsReadIt)
 {
-    // Locales with 12-hour clocks, other date orders, literal texts, other digits and
-    // separators: whatever the quick reading takes must come out as the slow one gives it.
-    const char* locales[] = {"en_GB", "en_US", "de_DE", "fr_FR", "ja_JP", "ko_KR", "hu_HU", "cs_CZ",
+    // Locales with 12-hour clocks, other date orders, literal texts, names of months, other
+    // digits and separators: whatever the quick reading takes must come out as the slow one
+    // gives it.
+    const char* locales[] = {"C",     "en_GB", "en_US", "de_DE", "fr_FR", "ja_JP", "ko_KR", "hu_HU", "cs_CZ",
                              "ar_EG", "fa_IR", "zh_CN", "bg_BG", "nl_NL", "pt_BR", "hi_IN", "he_IL"};
     const TDateTime stamps[] = {conv::EncodeDateTime(2026, 1, 2, 0, 0, 0),     conv::EncodeDateTime(2026, 11, 30, 12, 5, 9),
                                 conv::EncodeDateTime(1999, 12, 31, 23, 59, 59), conv::EncodeDateTime(2024, 2, 29, 11, 59, 0),
@@ -666,5 +680,52 @@ TEST_P(TextFileLocale, LinesOfTimesAloneAreCountedAsReadAndKeepNothing)
     for (size_t i = 0; i < times.size(); ++i) {
         EXPECT_EQ(times[i].first, expected[i].first);
         EXPECT_NEAR(times[i].second, expected[i].second, 1e-9);
+    }
+}
+
+// The stamps the writer writes take the quick way in every locale a desktop runs the program
+// in (the C locale's month names included): the locale conversion takes microseconds a line.
+TEST_P(TextFileLocale, TheWritersOwnStampsTakeTheQuickWay)
+{
+    const std::shared_ptr<const stamps::LocaleReading> reading = stamps::CurrentLocaleReading();
+    ASSERT_NE(reading->pattern, nullptr);
+    stamps::DayCache day;
+    for (int month = 1; month <= 12; ++month) {
+        const TDateTime t = conv::EncodeDateTime(2026, month, month + 9, month + 7, 5, 9);
+        const QByteArray text = (conv::DateToStr(t) + QLatin1Char(' ') + conv::TimeToStr(t)).toUtf8();
+        EXPECT_EQ(reading->QuickStamp(std::string_view(text.constData(), size_t(text.size())), day), t)
+            << text.constData();
+    }
+}
+
+// Lines typed by hand: no leading zeros, the locale's order; read as StrToDateTime reads them,
+// alone and among the lines the writer wrote.
+TEST(TextFileReading, HandEditedLinesReadInTheLocalesOrder)
+{
+    struct Case {
+        const char* locale;
+        const char* line;
+        float first, second;
+    } cases[] = {
+        {"de_DE.UTF-8", "2.1.2024 3:04:05\t40,0\t11,5", 40.0f, 11.5f},
+        {"fr_FR.UTF-8", "2/1/2024 3:04:05\t40,0\t-5,7", 40.0f, -5.7f},
+        {"en_GB.UTF-8", "2/1/2024 3:04:05\t40.0\t11.5", 40.0f, 11.5f},
+        {"en_US.UTF-8", "1/2/2024 3:04:05 AM\t40.0\t11.5", 40.0f, 11.5f},
+        {"C.UTF-8", "2 Jan 2024 3:04:05\t40.0\t11.5", 40.0f, 11.5f},
+    };
+    const TDateTime expected = conv::EncodeDateTime(2024, 1, 2, 3, 4, 5);
+    for (const Case& c : cases) {
+        ProcessLocale locale(c.locale);
+        const ParsedLine alone = ParseLine(QByteArray(c.line), Tab);
+        EXPECT_TRUE(alone.hasTime) << c.locale << " " << c.line;
+        EXPECT_EQ(alone.time, expected) << c.locale << " " << c.line;
+        EXPECT_EQ(alone.first, c.first) << c.locale;
+        EXPECT_EQ(alone.second, c.second) << c.locale;
+
+        const TDateTime written = conv::EncodeDateTime(2024, 1, 2, 3, 4, 0);
+        const QByteArray writtenLine = FormatLine(written, 1.0, 2.0, Tab).chopped(2);
+        const std::vector<ParsedLine> got = ReadEveryLine({writtenLine, c.line, c.line, writtenLine}, Tab);
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].time, i == 1 || i == 2 ? expected : written) << c.locale << " line " << i;
     }
 }

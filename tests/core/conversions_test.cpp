@@ -1,15 +1,34 @@
-// Date, time and number texts in two locales: one with a point and one with a comma.
+// Date, time and number texts in the locales of the desktops the program runs on, with the
+// process really in that locale (the C library's too, as QCoreApplication sets it).
 #include "core/Conversions.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "ProcessLocale.h"
+
 namespace {
+
+std::string LocaleTestName(const ::testing::TestParamInfo<const char*>& info)
+{
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 class LocaleFixture : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam()))); }
-    void TearDown() override { conv::ResetFormatLocale(); }
-    bool german() const { return QString::fromLatin1(GetParam()) == QLatin1String("de_DE"); }
+    void SetUp() override { locale_ = std::make_unique<ProcessLocale>(GetParam()); }
+    void TearDown() override { locale_.reset(); }
+    bool german() const { return std::string(GetParam()).rfind("de_DE", 0) == 0; }
+
+private:
+    std::unique_ptr<ProcessLocale> locale_;
 };
 
 TEST(TDateTimeTest, CountsDaysSince18991230WithTheTimeAsFraction)
@@ -120,7 +139,89 @@ TEST_P(LocaleFixture, FloatsParseStrictlyWithTheLocaleSeparator)
         EXPECT_THROW(conv::StrToFloat(b), EConvertError) << b.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, LocaleFixture, ::testing::Values("en_US", "de_DE"));
+INSTANTIATE_TEST_SUITE_P(Locales, LocaleFixture, ::testing::Values("en_US.UTF-8", "de_DE.UTF-8"), LocaleTestName);
+
+// Every locale a desktop may run the program in, with the separator it writes numbers with.
+class NumberLocale : public LocaleFixture {
+protected:
+    QChar Separator() const
+    {
+        const std::string name = GetParam();
+        return name.rfind("de_", 0) == 0 || name.rfind("fr_", 0) == 0 ? QLatin1Char(',') : QLatin1Char('.');
+    }
+    QString Local(const char* dotted) const { return QString::fromLatin1(dotted).replace(QLatin1Char('.'), Separator()); }
+};
+
+TEST_P(NumberLocale, ValueAndAverageTextsHoldTheDigitsAndOneSeparator)
+{
+    struct Case { double v; int digits; const char* text; };
+    const Case cases[] = {
+        {40.0, 1, "40.0"},   {11.5, 1, "11.5"},      {11.46, 1, "11.5"},      {-5.7, 1, "-5.7"},
+        {0.15, 1, "0.2"},    {-0.04, 1, "0.0"},      {3000.0, 1, "3000.0"},   {9999.0, 1, "9999.0"},
+        {21.456, 3, "21.456"}, {1234.5678, 3, "1234.568"}, {-0.0005, 3, "-0.001"}, {7.0, 0, "7"},
+        {float(50.3f), 1, "50.3"}, {float(-12.7f), 3, "-12.700"},
+    };
+    for (const Case& c : cases) {
+        const QString text = conv::FloatToStrF(c.v, TFloatFormat::ffFixed, 7, c.digits);
+        EXPECT_EQ(text, Local(c.text)) << c.v;
+        // And read back in the same locale as the number it shows.
+        EXPECT_DOUBLE_EQ(conv::StrToFloat(text), QString::fromLatin1(c.text).toDouble()) << c.v;
+    }
+    // Too many digits for fixed: the general form, with the locale's separator too.
+    EXPECT_EQ(conv::FloatToStrF(123456789.0, TFloatFormat::ffFixed, 7, 1), Local("1.234568E+08"));
+    EXPECT_EQ(conv::FloatToStrF(2.5, TFloatFormat::ffGeneral, 7, 1), Local("2.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, NumberLocale,
+                         ::testing::Values("C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"),
+                         LocaleTestName);
+
+// Dates and times as a user types them into a file: without leading zeros, in the order of
+// the locale's short date; read as the class library's StrToDateTime reads them there.
+TEST(HandEditedDates, ReadInTheLocalesOrderWithOrWithoutLeadingZeros)
+{
+    struct Case { const char* locale; const char* text; int y, mo, d, h, mi, s; };  // y 0: no date and time
+    const Case cases[] = {
+        {"de_DE.UTF-8", "2.1.2024 3:04:05", 2024, 1, 2, 3, 4, 5},
+        {"de_DE.UTF-8", "02.01.2024 03:04:05", 2024, 1, 2, 3, 4, 5},
+        {"de_DE.UTF-8", "2.1.2024 3:04", 2024, 1, 2, 3, 4, 0},
+        {"de_DE.UTF-8", "2.1.2024", 2024, 1, 2, 0, 0, 0},
+        {"de_DE.UTF-8", "31.12.99 23:59:59", 1999, 12, 31, 23, 59, 59},
+        {"de_DE.UTF-8", "2/1/2024 3:04:05", 0, 0, 0, 0, 0, 0},
+        {"de_DE.UTF-8", "30.2.2024 3:04:05", 0, 0, 0, 0, 0, 0},
+        {"de_DE.UTF-8", "2.13.2024 3:04:05", 0, 0, 0, 0, 0, 0},
+        {"de_DE.UTF-8", "2.1.2024 24:00:00", 0, 0, 0, 0, 0, 0},
+        {"de_DE.UTF-8", "2.1.2024 3:60:00", 0, 0, 0, 0, 0, 0},
+        {"de_DE.UTF-8", "2.1.02024 3:04:05", 0, 0, 0, 0, 0, 0},
+        {"en_GB.UTF-8", "2/1/2024 3:04:05", 2024, 1, 2, 3, 4, 5},
+        {"en_GB.UTF-8", "2/1/2024 15:4:5", 2024, 1, 2, 15, 4, 5},
+        {"en_GB.UTF-8", "2.1.2024 3:04:05", 0, 0, 0, 0, 0, 0},
+        {"fr_FR.UTF-8", "2/1/2024 3:04:05", 2024, 1, 2, 3, 4, 5},
+        {"en_US.UTF-8", "1/2/2024 3:04:05 AM", 2024, 1, 2, 3, 4, 5},
+        {"en_US.UTF-8", "01/02/2024 03:04:05 PM", 2024, 1, 2, 15, 4, 5},
+        {"en_US.UTF-8", "1/2/2024 3:04:05 pm", 2024, 1, 2, 15, 4, 5},
+        {"en_US.UTF-8", "1/2/2024 15:04:05", 2024, 1, 2, 15, 4, 5},
+        {"en_US.UTF-8", "1/2/2024 13:04:05 PM", 0, 0, 0, 0, 0, 0},
+        {"en_US.UTF-8", "13/2/2024 3:04:05 AM", 0, 0, 0, 0, 0, 0},
+        {"C.UTF-8", "2 Jan 2024 3:04:05", 2024, 1, 2, 3, 4, 5},
+        {"C.UTF-8", "02 Jan 2024 03:04:05", 2024, 1, 2, 3, 4, 5},
+        {"C.UTF-8", "2 Jax 2024 3:04:05", 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ProcessLocale locale(c.locale);
+        const QString text = QString::fromLatin1(c.text);
+        if (c.y == 0) {
+            EXPECT_THROW(conv::StrToDateTime(text), EConvertError) << c.locale << " " << c.text;
+            continue;
+        }
+        try {
+            EXPECT_EQ(conv::StrToDateTime(text), conv::EncodeDateTime(c.y, c.mo, c.d, c.h, c.mi, c.s))
+                << c.locale << " " << c.text;
+        } catch (const EConvertError&) {
+            ADD_FAILURE() << c.locale << " " << c.text << " does not read";
+        }
+    }
+}
 
 TEST(IntegerTextTest, StrToIntTakesTheWholeTextOrThrows)
 {

@@ -7,8 +7,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <memory>
 
 #include "FilesFixture.h"
+#include "ProcessLocale.h"
 #include "UGraph.h"
 #include "core/MemoryImage.h"
 #include "platform/StringGrid.h"
@@ -185,16 +187,25 @@ TEST_F(FilesFixture, SavingAllSetsWithNothingShownOrNoRoomKeepsTheDownloadUnsave
 
 // ---- text files written from a chart ----
 
+// The process really in the locale, the C library's too, as on a desktop set to it.
 class TextFilesFixture : public FilesFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
         FilesFixture::SetUp();
-        conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam())));
+        locale_ = std::make_unique<ProcessLocale>(GetParam());
     }
+    void TearDown() override
+    {
+        FilesFixture::TearDown();
+        locale_.reset();
+    }
+
+private:
+    std::unique_ptr<ProcessLocale> locale_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, TextFilesFixture, ::testing::Values("en_GB", "de_DE"));
+INSTANTIATE_TEST_SUITE_P(Locales, TextFilesFixture, ::testing::Values("en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"));
 
 TEST_P(TextFilesFixture, TheRangeChoiceDecidesWhichPointsAreWritten)
 {

@@ -12,10 +12,12 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <QTimer>
 
 #include "AddressSpaceLimit.h"
 #include "FilesFixture.h"
+#include "ProcessLocale.h"
 #include "UGraph.h"
 #include "platform/StringGrid.h"
 
@@ -60,16 +62,26 @@ protected:
     }
 };
 
+// The process really in the locale, the C library's too, as on a desktop set to it.
 class GraphFilesLocale : public GraphFilesFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override
     {
         GraphFilesFixture::SetUp();
-        conv::SetFormatLocale(QLocale(QString::fromLatin1(GetParam())));
+        locale_ = std::make_unique<ProcessLocale>(GetParam());
     }
+    void TearDown() override
+    {
+        GraphFilesFixture::TearDown();
+        locale_.reset();
+    }
+
+private:
+    std::unique_ptr<ProcessLocale> locale_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, GraphFilesLocale, ::testing::Values("en_GB", "de_DE"));
+INSTANTIATE_TEST_SUITE_P(Locales, GraphFilesLocale,
+                         ::testing::Values("en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8", "en_US.UTF-8"));
 
 // ---- single data sets ----
 

@@ -1,5 +1,6 @@
 // The line itself: registration in the virtual-port folder, pacing, reply delay, the command.
 #include "PcLine.h"
+#include "ProcessLocale.h"
 #include "Simulator.h"
 
 #include "EnvGuard.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <csignal>
 #include <unistd.h>
 
@@ -161,5 +164,53 @@ TEST(SimCommand, RejectsBadOptions)
         ASSERT_TRUE(proc.waitForFinished(5000));
         EXPECT_EQ(proc.exitCode(), 2) << args.join(' ').toStdString();
         EXPECT_TRUE(proc.readAllStandardError().startsWith("mx718-sim: "));
+    }
+}
+
+TEST(SimCommand, LogsFrameTimesWithAPointInEveryLocale)
+{
+    for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
+        {
+            // Without the locale's data the simulator would quietly run in C.
+            const ProcessLocale present(locale);
+            ASSERT_TRUE(present.ok()) << locale;
+        }
+        QTemporaryDir runtime;
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
+        proc.setProcessEnvironment(env);
+        proc.start(simCommand(), {QStringLiteral("--no-pacing"), QStringLiteral("--log")});
+        ASSERT_TRUE(proc.waitForStarted());
+        QString link;
+        for (int i = 0; i < 50 && link.isEmpty(); ++i) {
+            proc.waitForReadyRead(100);
+            while (proc.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("link: ")))
+                    link = line.mid(6);
+            }
+        }
+        ASSERT_FALSE(link.isEmpty()) << locale;
+        PcLine pc;
+        ASSERT_TRUE(pc.open(link));
+        pc.send(frame('M'));
+        pc.read(5);
+        QString logged;
+        for (int i = 0; i < 50 && logged.isEmpty(); ++i) {
+            proc.waitForReadyRead(100);
+            while (proc.canReadLine() && logged.isEmpty()) {
+                const QString line = QString::fromLocal8Bit(proc.readLine());
+                if (line.contains(QStringLiteral("command")))
+                    logged = line;
+            }
+        }
+        pc.close();
+        ::kill(pid_t(proc.processId()), SIGTERM);
+        ASSERT_TRUE(proc.waitForFinished(5000));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[0-9]+\\.[0-9]{3}  command M ")).match(logged).hasMatch())
+            << locale << ": " << logged.toStdString();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QString>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -85,8 +86,10 @@ int main(int argc, char** argv)
             if (!config.logFrames)
                 continue;
             const double at = std::chrono::duration<double>(f.time - started).count();
-            std::printf("%10.3f  %-7s %c  %s\n", at, kindName(f.kind), f.letter ? f.letter : ' ',
-                        f.raw.toHex(' ').constData());
+            // QString::number, not "%f": printf writes the C library's decimal separator,
+            // which QCoreApplication takes from LANG (a ',' in de_DE).
+            std::printf("%10s  %-7s %c  %s\n", qPrintable(QString::number(at, 'f', 3)), kindName(f.kind),
+                        f.letter ? f.letter : ' ', f.raw.toHex(' ').constData());
         }
         std::fflush(stdout);
         if (sig > 0)
