@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "EnvGuard.h"
 #include "MemoryImageBuilder.h"
 #include "ProcessLocale.h"
 #include "Simulator.h"
@@ -197,6 +198,7 @@ protected:
 
     std::unique_ptr<ProcessLocale> locale;
     QStringList unexpectedErrors;
+    const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
     QTemporaryDir home;
     loggersim::Simulator sim;
