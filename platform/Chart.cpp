@@ -398,8 +398,13 @@ void PESGraph::Redraw()
 
 void PESGraph::PrepareCells(const chart::Pace& pace)
 {
-    if (d->dataDirty)
+    if (d->dataDirty) {
+        // The events the pace lets through may take the chart away.
+        const QPointer<PESGraph> alive(this);
         d->RebuildData(pace);
+        if (!alive)
+            return;
+    }
     // A whole new state shows without a redraw, as a control shows what it loaded: the plot
     // is built from it once its cells are made, and drawn at the next paint.
     if (d->stateImported && !d->dataDirty) {

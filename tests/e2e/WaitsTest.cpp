@@ -92,8 +92,19 @@ private:
 };
 
 // The windows answer within half a second throughout; a wait that holds them is 1.5 s and
-// more (a cut packet, a silent reply), so a busy machine does not blur the line.
+// more (a cut packet, a silent reply), so a busy machine does not blur the line. Under the
+// sanitizers every event costs several times as much: the line moves up, still below 1.5 s.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr auto kAnswerLimit = 1200ms;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr auto kAnswerLimit = 1200ms;
+#else
 constexpr auto kAnswerLimit = 500ms;
+#endif
+#else
+constexpr auto kAnswerLimit = 500ms;
+#endif
 
 class WaitsE2E : public ::testing::Test {
 protected:

@@ -183,8 +183,11 @@ TEST_F(AnnotationTest, RestoringAMinimisedWindowKeepsTheMode)
 {
     auto* frame = qobject_cast<QMdiSubWindow*>(graph->parentWidget());
     ASSERT_NE(frame, nullptr);
-    for (void (TfrmGraph::*choose)() : {&TfrmGraph::ToolButton5Click, &TfrmGraph::ToolButton9Click}) {
-        (graph->*choose)();
+    for (const bool cross : {true, false}) {
+        if (cross)
+            graph->ToolButton5Click();
+        else
+            graph->ToolButton9Click();
         const int chosen = CursorMode;
         ASSERT_NE(chosen, -99);
         frame->showMinimized();
