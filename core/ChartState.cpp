@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -17,7 +18,10 @@ void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
         return;
     const int keepS = std::min(subsets, newSubsets);
     const int keepP = std::min(points, newPoints);
-    // A shared row stays shared: the subsets added take the X of the ones there.
+    // Subsets added start at X 0.0: a shared row stays shared only if that is its X too.
+    if (xShared && newSubsets > subsets && subsets > 0 &&
+        std::any_of(x.begin(), x.begin() + keepP, [](double v) { return v != 0.0 || std::signbit(v); }))
+        UnshareX();
     std::vector<double> nx(size_t(xShared ? 1 : newSubsets) * size_t(newPoints), 0.0);
     // New cells hold the null value, so they are not drawn until the caller stores data.
     std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY));
@@ -36,11 +40,11 @@ bool ChartState::operator==(const ChartState& o) const
 {
     if (!(static_cast<const ChartStateFields&>(*this) == o))
         return false;
-    if (xShared == o.xShared)
-        return x == o.x;
     const size_t cells = size_t(std::max(0, subsets)) * size_t(std::max(0, points));
     if (cells == 0)
-        return true;
+        return true;   // a shared row of a chart without subsets holds nothing
+    if (xShared == o.xShared)
+        return x == o.x;
     const ChartState& shared = xShared ? *this : o;
     const ChartState& full = xShared ? o : *this;
     if (full.x.size() != cells || shared.x.size() != size_t(points))
@@ -53,9 +57,11 @@ bool ChartState::operator==(const ChartState& o) const
 
 void ChartState::SetX(int s, int i, double v)
 {
+    if (subsets <= 0)
+        return;
     if (xShared) {
         // A write for every subset, or one that leaves the cell as it is, keeps the row
-        // shared. Compared bit by bit: NaN over NaN, or 0.0 over -0.0, is a change to keep.
+        // shared. Compared bit by bit: 0.0 over -0.0, or one NaN over another, is a change.
         if (s < 0 || subsets <= 1 || std::memcmp(&x[size_t(i)], &v, sizeof v) == 0) {
             x[size_t(i)] = v;
             return;

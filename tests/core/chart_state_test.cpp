@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/ChartState.h"
@@ -250,17 +251,21 @@ TEST(ChartStateSharedX, ASubsetsOwnXLeavesTheOthersAsTheyWere)
     EXPECT_FALSE(std::signbit(z.X(1, 0)));
 }
 
-TEST(ChartStateSharedX, ReshapeKeepsASharedRowForNewSubsetsAndPoints)
+TEST(ChartStateSharedX, ReshapeGivesNewCellsXZeroWhetherXIsSharedOrNot)
 {
-    chart::ChartState s = ThreeSubsets(false);
-    ASSERT_TRUE(s.ShareX());
-    s.Reshape(5, 6);
-    EXPECT_TRUE(s.xShared);
-    EXPECT_EQ(s.x.size(), 6u);
-    for (int k = 0; k < 5; ++k)
-        for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(s.X(k, i), i < 4 ? 46000.0 + i / 1440.0 : 0.0) << k << " " << i;
-    const auto read = chart::ReadChartState(chart::WriteChartState(s));
-    ASSERT_TRUE(read.has_value());
-    EXPECT_EQ(*read, s);
+    for (const bool zeros : {false, true}) {
+        chart::ChartState shared = ThreeSubsets(false);
+        if (zeros)
+            shared.FillX(0.0);
+        chart::ChartState full = shared;
+        ASSERT_TRUE(shared.ShareX());
+        for (const auto [subsets, points] : {std::pair{5, 6}, std::pair{2, 3}, std::pair{0, 2}, std::pair{4, 4}}) {
+            shared.Reshape(subsets, points);
+            full.Reshape(subsets, points);
+            EXPECT_EQ(shared, full) << zeros << " " << subsets << "x" << points;
+            EXPECT_EQ(chart::WriteChartState(shared), chart::WriteChartState(full));
+        }
+        // Rows of zeros stay shared; subsets added to other X take a row each.
+        EXPECT_EQ(shared.xShared, zeros);
+    }
 }

@@ -484,7 +484,12 @@ TEST(Chart, SubsetsKeepTheirOwnXWhenItDiffers)
              const std::vector<double> xs = {5, 5, 7, 7, 8};
              g.SetAllX(xs.data(), xs.size());
          }, {5, 7, 8}, {5, 7, 3}},
-        {"a subset added", [](PESGraph& g) { g.SetSubsets(3); g.SetXDataII(2, 0, 4.0); }, {1, 2, 3}, {1, 2, 3}},
+        // Its cells start at X 0.0, as they always did.
+        {"a subset added", [](PESGraph& g) {
+             g.SetSubsets(3);
+             EXPECT_EQ(g.XDataII(2, 1), 0.0);
+             EXPECT_EQ(g.XDataII(1, 1), 2.0);
+         }, {1, 2, 3}, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         PESGraph g;
