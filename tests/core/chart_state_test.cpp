@@ -259,7 +259,7 @@ TEST(ChartStateSharedX, ReshapeGivesNewCellsXZeroWhetherXIsSharedOrNot)
             shared.FillX(0.0);
         chart::ChartState full = shared;
         ASSERT_TRUE(shared.ShareX());
-        for (const auto [subsets, points] : {std::pair{5, 6}, std::pair{2, 3}, std::pair{0, 2}, std::pair{4, 4}}) {
+        for (const auto& [subsets, points] : {std::pair{5, 6}, std::pair{2, 3}, std::pair{0, 2}, std::pair{4, 4}}) {
             shared.Reshape(subsets, points);
             full.Reshape(subsets, points);
             EXPECT_EQ(shared, full) << zeros << " " << subsets << "x" << points;
