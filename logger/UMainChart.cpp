@@ -292,6 +292,7 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
         GraphFilePace pace(graph);
         const chart::Pace step = pace.Step();
         const chart::ChartState& cells = graph->State();
+        // The block holds X and Y of every cell, however the chart keeps its X.
         pace.Begin(qint64(cells.y.size() * (sizeof(double) + sizeof(float))));
         const QByteArray block = graph->ExportState(step);
         safesave::SafeSaveFile file(path);
