@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -15,13 +16,18 @@ void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
         newPoints = int32_t(kMaxCells / newSubsets);
     if (newSubsets == subsets && newPoints == points)
         return;
-    std::vector<double> nx(size_t(newSubsets) * size_t(newPoints), 0.0);
-    // New cells hold the null value, so they are not drawn until the caller stores data.
-    std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY));
     const int keepS = std::min(subsets, newSubsets);
     const int keepP = std::min(points, newPoints);
+    // Subsets added start at X 0.0: a shared row stays shared only if that is its X too.
+    if (xShared && newSubsets > subsets && subsets > 0 &&
+        std::any_of(x.begin(), x.begin() + keepP, [](double v) { return v != 0.0 || std::signbit(v); }))
+        UnshareX();
+    std::vector<double> nx(size_t(xShared ? 1 : newSubsets) * size_t(newPoints), 0.0);
+    // New cells hold the null value, so they are not drawn until the caller stores data.
+    std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY));
     for (int s = 0; s < keepS; ++s) {
-        std::copy_n(x.begin() + ptrdiff_t(s) * points, keepP, nx.begin() + ptrdiff_t(s) * newPoints);
+        if (!xShared || s == 0)
+            std::copy_n(x.begin() + ptrdiff_t(XRow(s)), keepP, nx.begin() + ptrdiff_t(xShared ? 0 : s) * newPoints);
         std::copy_n(y.begin() + ptrdiff_t(s) * points, keepP, ny.begin() + ptrdiff_t(s) * newPoints);
     }
     subsets = newSubsets;
@@ -29,6 +35,76 @@ void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
     x = std::move(nx);
     y = std::move(ny);
 }
+
+bool ChartState::operator==(const ChartState& o) const
+{
+    if (!(static_cast<const ChartStateFields&>(*this) == o))
+        return false;
+    const size_t cells = size_t(std::max(0, subsets)) * size_t(std::max(0, points));
+    if (cells == 0)
+        return true;   // a shared row of a chart without subsets holds nothing
+    if (xShared == o.xShared)
+        return x == o.x;
+    const ChartState& shared = xShared ? *this : o;
+    const ChartState& full = xShared ? o : *this;
+    if (full.x.size() != cells || shared.x.size() != size_t(points))
+        return false;
+    for (int s = 0; s < subsets; ++s)
+        if (!std::equal(shared.x.begin(), shared.x.end(), full.x.begin() + ptrdiff_t(s) * points))
+            return false;
+    return true;
+}
+
+void ChartState::SetX(int s, int i, double v)
+{
+    if (subsets <= 0)
+        return;
+    if (xShared) {
+        // A write for every subset, or one that leaves the cell as it is, keeps the row
+        // shared. Compared bit by bit: 0.0 over -0.0, or one NaN over another, is a change.
+        if (s < 0 || subsets <= 1 || std::memcmp(&x[size_t(i)], &v, sizeof v) == 0) {
+            x[size_t(i)] = v;
+            return;
+        }
+        UnshareX();
+    }
+    if (s >= 0) {
+        x[size_t(s) * size_t(points) + size_t(i)] = v;
+        return;
+    }
+    for (int k = 0; k < subsets; ++k)
+        x[size_t(k) * size_t(points) + size_t(i)] = v;
+}
+
+bool ChartState::ShareX()
+{
+    if (xShared)
+        return true;
+    const size_t n = size_t(std::max(0, points));
+    if (subsets < 1 || x.size() != size_t(subsets) * n)
+        return false;
+    for (int s = 1; s < subsets; ++s)
+        if (std::memcmp(x.data(), x.data() + size_t(s) * n, n * sizeof(double)) != 0)
+            return false;
+    x.resize(n);
+    x.shrink_to_fit();
+    xShared = true;
+    return true;
+}
+
+void ChartState::UnshareX()
+{
+    if (!xShared)
+        return;
+    const size_t n = size_t(std::max(0, points));
+    std::vector<double> full(size_t(std::max(0, subsets)) * n);
+    for (int s = 0; s < subsets; ++s)
+        std::copy_n(x.begin(), n, full.begin() + ptrdiff_t(s) * ptrdiff_t(n));
+    x = std::move(full);
+    xShared = false;
+}
+
+void ChartState::FillX(double v) { std::fill(x.begin(), x.end(), v); }
 
 int ChartState::AxisOfSubset(int s) const
 {
@@ -153,16 +229,24 @@ public:
     template <class T>
     void array(uint16_t tag, Kind kind, std::span<const T> v)
     {
+        repeated<T>(tag, kind, v, 1);
+    }
+    // An array of `times` copies of v one after another: the bytes of the array written out.
+    template <class T>
+    void repeated(uint16_t tag, Kind kind, std::span<const T> v, size_t times)
+    {
         auto at = begin(tag, kind);
-        u32(uint32_t(v.size()));
-        const auto* p = reinterpret_cast<const char*>(v.data());
-        for (size_t left = v.size() * sizeof(T); left > 0;) {
-            const size_t step = std::min(left, PaceBytes);
-            raw(p, step);
-            p += step;
-            left -= step;
-            if (pace_ && left > 0)
-                pace_();
+        u32(uint32_t(v.size() * times));
+        for (size_t k = 0; k < times; ++k) {
+            const auto* p = reinterpret_cast<const char*>(v.data());
+            for (size_t left = v.size() * sizeof(T); left > 0;) {
+                const size_t step = std::min(left, PaceBytes);
+                raw(p, step);
+                p += step;
+                left -= step;
+                if (pace_ && (left > 0 || k + 1 < times))
+                    pace_();
+            }
         }
         end(at);
     }
@@ -297,7 +381,8 @@ QByteArray WriteChartState(const ChartState& s, const Pace& pace)
     Writer w(pace);
     // The cells make up nearly all of a block: room for them up front, so that a chart of
     // millions of points is not copied again and again while its block grows.
-    w.bytes.reserve(qsizetype(s.x.size() * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
+    const size_t xCells = s.xShared ? s.x.size() * size_t(std::max(0, s.subsets)) : s.x.size();
+    w.bytes.reserve(qsizetype(xCells * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
     w.raw(kMagic, 4);
     w.u16(ChartStateVersion);
     w.u16(0);
@@ -305,7 +390,10 @@ QByteArray WriteChartState(const ChartState& s, const Pace& pace)
 
     w.i32(tSubsets, s.subsets);
     w.i32(tPoints, s.points);
-    w.array<double>(tX, kF64s, s.x);
+    if (s.xShared)
+        w.repeated<double>(tX, kF64s, s.x, size_t(std::max(0, s.subsets)));
+    else
+        w.array<double>(tX, kF64s, s.x);
     w.array<float>(tY, kF32s, s.y);
     w.f64(tNullY, s.nullDataValueY);
     w.f64(tLineGap, s.lineGapThreshold);
@@ -563,6 +651,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const P
     const int64_t cells = int64_t(s.subsets) * s.points;
     if (cells > kMaxCells || s.x.size() != size_t(cells) || s.y.size() != size_t(cells))
         return std::nullopt;
+    s.ShareX();
 
     const size_t axes = axisControl.size();
     if (axisMin.size() != axes || axisMax.size() != axes || axisLabel.size() != axes)

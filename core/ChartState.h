@@ -79,11 +79,11 @@ constexpr int32_t kMaxTextBytes = 64 * 1024;
 // refused before anything is allocated for it.
 constexpr int64_t kMaxStateBlockBytes = kMaxCells * 12 + 256 * 1024 * 1024;
 
-struct ChartState {
+// Everything of a chart but its X cells, compared field by field.
+struct ChartStateFields {
     // Data: cells kept subset after subset, cell (s, i) at s * points + i.
     int32_t subsets = 1;
     int32_t points = 4;
-    std::vector<double> x = std::vector<double>(4, 0.0);
     std::vector<float> y = std::vector<float>(4, 9999.0f);   // a fresh chart's points are empty
     double nullDataValueY = 9999.0;
     double lineGapThreshold = 1e30;
@@ -147,13 +147,35 @@ struct ChartState {
     int32_t imageAdjustRight = 0;
     int32_t gridStyle = 0;
 
-    bool operator==(const ChartState&) const = default;
+    bool operator==(const ChartStateFields&) const = default;
+};
+
+struct ChartState : ChartStateFields {
+    // X cells, subset after subset. Subsets nearly always share their X (one moment per
+    // point): then, while xShared, x holds one row of points that stands for every subset,
+    // which saves 8 bytes a cell in charts of millions of points. The block is written
+    // the same either way.
+    std::vector<double> x = std::vector<double>(4, 0.0);
+    bool xShared = false;
+
+    // Equal cells are equal whether their X is shared or not.
+    bool operator==(const ChartState& o) const;
 
     // Cell access without bounds checks; callers check against subsets and points.
-    double X(int s, int i) const { return x[size_t(s) * size_t(points) + size_t(i)]; }
+    double X(int s, int i) const { return x[XRow(s) + size_t(i)]; }
     float Y(int s, int i) const { return y[size_t(s) * size_t(points) + size_t(i)]; }
-    std::span<const double> XOf(int s) const { return {x.data() + size_t(s) * size_t(points), size_t(points)}; }
+    std::span<const double> XOf(int s) const { return {x.data() + XRow(s), size_t(points)}; }
     std::span<const float> YOf(int s) const { return {y.data() + size_t(s) * size_t(points), size_t(points)}; }
+    // Sets X of cell (s, i), or of point i in every subset when s is -1. A shared row is
+    // split into one row per subset before a subset's X leaves the others'.
+    void SetX(int s, int i, double v);
+    // Keeps X once when every subset has the same X; returns whether it is shared now.
+    bool ShareX();
+    // One row of X per subset, as the block lays them out.
+    void UnshareX();
+    // Every X cell the same value.
+    void FillX(double v);
+    size_t XRow(int s) const { return xShared ? 0 : size_t(s) * size_t(points); }
 
     // Resizes the cells to subsets x points, keeping the cells that stay in range.
     void Reshape(int32_t newSubsets, int32_t newPoints);

@@ -271,8 +271,8 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
         if (!noData && going && chart) {
             textfile::ReadSink sink;
             sink.setTime = [&](int k, TDateTime x) {
-                chart->SetXDataII(0, k, x);
-                chart->SetXDataII(1, k, x);
+                // Both subsets at once: the chart keeps their common X once.
+                chart->SetXDataII(-1, k, x);
             };
             sink.setValues = [&](int k, float first, float second) {
                 chart->SetYData(0, k, first);

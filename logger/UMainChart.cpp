@@ -292,7 +292,8 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
         GraphFilePace pace(graph);
         const chart::Pace step = pace.Step();
         const chart::ChartState& cells = graph->State();
-        pace.Begin(qint64(cells.x.size() * sizeof(double) + cells.y.size() * sizeof(float)));
+        // The block holds X and Y of every cell, however the chart keeps its X.
+        pace.Begin(qint64(cells.y.size() * (sizeof(double) + sizeof(float))));
         const QByteArray block = graph->ExportState(step);
         safesave::SafeSaveFile file(path);
         const bool ok = file.Open() && graphfile::WriteStateBlock(file.Device(), block, step);

@@ -64,7 +64,8 @@ void PESGraph::SetPoints(int n)
 void PESGraph::ClearCells()
 {
     ChartState& s = d->s;
-    std::fill(s.x.begin(), s.x.end(), 0.0);
+    s.FillX(0.0);
+    s.ShareX();
     std::fill(s.y.begin(), s.y.end(), float(s.nullDataValueY));
     d->dataDirty = true;
 }
@@ -82,8 +83,7 @@ void PESGraph::SetXDataII(int subset, int point, double x)
     ChartState& s = d->s;
     if (point < 0 || point >= s.points || subset < -1 || subset >= s.subsets)
         return;
-    for (int k = (subset < 0 ? 0 : subset); k < (subset < 0 ? s.subsets : subset + 1); ++k)
-        s.x[size_t(k) * size_t(s.points) + size_t(point)] = x;
+    s.SetX(subset, point, x);
     d->dataDirty = true;
 }
 
@@ -125,7 +125,32 @@ size_t ScatterCells(ChartState& s, std::vector<T>& dst, const T* cells, size_t c
 size_t PESGraph::SetAllX(const double* cells, size_t count)
 {
     d->dataDirty = true;
-    return ScatterCells(d->s, d->s.x, cells, count);
+    ChartState& s = d->s;
+    if (!cells || s.subsets <= 0)
+        return 0;
+    const size_t subsets = size_t(s.subsets);
+    const size_t total = std::min(count, subsets * size_t(s.points));
+    if (s.xShared) {
+        // Cells that give every subset of a point the same X go into the shared row as they
+        // are; only X that differs between subsets costs a row per subset.
+        bool same = true;
+        for (size_t c = 0; c < total && same; c += subsets)
+            for (size_t k = 1; k < subsets && c + k < total; ++k)
+                same = same && std::memcmp(&cells[c], &cells[c + k], sizeof(double)) == 0;
+        // The last point given in part keeps the X of the subsets not given.
+        if (same && total % subsets != 0 &&
+            std::memcmp(&cells[total - total % subsets], &s.x[total / subsets], sizeof(double)) != 0)
+            same = false;
+        if (same) {
+            for (size_t c = 0, point = 0; c < total; c += subsets, ++point)
+                s.x[point] = cells[c];
+            return total;
+        }
+        s.UnshareX();
+    }
+    ScatterCells(s, s.x, cells, count);
+    s.ShareX();
+    return total;
 }
 
 size_t PESGraph::SetAllY(const float* cells, size_t count)

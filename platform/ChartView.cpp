@@ -41,6 +41,8 @@ protected:
 
 PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
 {
+    // One X for every subset until some subset's X differs.
+    s.ShareX();
     plot = new QCustomPlot(owner);
     plot->setMouseTracking(true);
     plot->setNoAntialiasingOnDrag(true);

@@ -2,7 +2,10 @@
 // are refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "core/ChartState.h"
@@ -173,4 +176,96 @@ TEST(ChartStateBlock, APacedWriteAndReadGiveTheSameBlockAndState)
         [] {});
     ASSERT_TRUE(odd.has_value());
     EXPECT_EQ(*odd, s);
+}
+
+namespace {
+// Three subsets of four points; in the second variant the third subset's X differs.
+chart::ChartState ThreeSubsets(bool ownX)
+{
+    chart::ChartState s;
+    s.Reshape(3, 4);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) {
+            s.x[size_t(k * 4 + i)] = 46000.0 + i / 1440.0 + (ownX && k == 2 ? 0.5 : 0.0);
+            s.y[size_t(k * 4 + i)] = float(10 * k + i);
+        }
+    s.mainTitle = QStringLiteral("Räume");
+    s.multiAxesSubsets = {2, 1};
+    return s;
+}
+
+uint32_t BodyCrc(const QByteArray& block) { return chart::Crc32(Bytes(block).first(size_t(block.size()) - 4)); }
+}  // namespace
+
+TEST(ChartStateSharedX, TheBlockIsTheSameByteForByteWhetherXIsSharedOrNot)
+{
+    // Size and checksum of the blocks graph files have always carried for these charts.
+    struct Case {
+        bool ownX;
+        qsizetype size;
+        uint32_t crc;
+    };
+    for (const Case c : {Case{false, 881, 0x0d8fcfa5u}, Case{true, 881, 0x6ead88fau}}) {
+        chart::ChartState s = ThreeSubsets(c.ownX);
+        const QByteArray full = chart::WriteChartState(s);
+        EXPECT_EQ(full.size(), c.size) << c.ownX;
+        EXPECT_EQ(BodyCrc(full), c.crc) << c.ownX;
+        EXPECT_EQ(s.ShareX(), !c.ownX);
+        EXPECT_EQ(s.xShared, !c.ownX);
+        EXPECT_EQ(chart::WriteChartState(s), full) << c.ownX;
+        EXPECT_EQ(s, ThreeSubsets(c.ownX));
+        // Read back, the X is kept once where it can be, and writes the same block again.
+        const auto read = chart::ReadChartState(full);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->xShared, !c.ownX);
+        EXPECT_EQ(read->x.size(), c.ownX ? 12u : 4u);
+        EXPECT_EQ(*read, ThreeSubsets(c.ownX));
+        EXPECT_EQ(chart::WriteChartState(*read), full);
+    }
+}
+
+TEST(ChartStateSharedX, ASubsetsOwnXLeavesTheOthersAsTheyWere)
+{
+    chart::ChartState s = ThreeSubsets(false);
+    ASSERT_TRUE(s.ShareX());
+    // The same value keeps the row shared; another splits it, and only subset 1 changes.
+    s.SetX(1, 2, s.X(0, 2));
+    EXPECT_TRUE(s.xShared);
+    s.SetX(1, 2, 47000.0);
+    EXPECT_FALSE(s.xShared);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(s.X(k, i), k == 1 && i == 2 ? 47000.0 : 46000.0 + i / 1440.0) << k << " " << i;
+    // Every subset at once, then equal again: shared once more.
+    s.SetX(-1, 2, 46000.0 + 2 / 1440.0);
+    EXPECT_TRUE(s.ShareX());
+    EXPECT_EQ(s, ThreeSubsets(false));
+
+    // 0.0 over -0.0 compares equal but is another value: subset 0 keeps its -0.0.
+    chart::ChartState z;
+    z.Reshape(2, 2);
+    z.SetX(-1, 0, -0.0);
+    ASSERT_TRUE(z.ShareX());
+    z.SetX(1, 0, 0.0);
+    EXPECT_TRUE(std::signbit(z.X(0, 0)));
+    EXPECT_FALSE(std::signbit(z.X(1, 0)));
+}
+
+TEST(ChartStateSharedX, ReshapeGivesNewCellsXZeroWhetherXIsSharedOrNot)
+{
+    for (const bool zeros : {false, true}) {
+        chart::ChartState shared = ThreeSubsets(false);
+        if (zeros)
+            shared.FillX(0.0);
+        chart::ChartState full = shared;
+        ASSERT_TRUE(shared.ShareX());
+        for (const auto& [subsets, points] : {std::pair{5, 6}, std::pair{2, 3}, std::pair{0, 2}, std::pair{4, 4}}) {
+            shared.Reshape(subsets, points);
+            full.Reshape(subsets, points);
+            EXPECT_EQ(shared, full) << zeros << " " << subsets << "x" << points;
+            EXPECT_EQ(chart::WriteChartState(shared), chart::WriteChartState(full));
+        }
+        // Rows of zeros stay shared; subsets added to other X take a row each.
+        EXPECT_EQ(shared.xShared, zeros);
+    }
 }

@@ -463,3 +463,54 @@ TEST(Chart, EachRedrawDrawsThePictureOnceAndOnlyWhenSomethingInItChanged)
     QApplication::processEvents();
     EXPECT_EQ(g.FullReplotCount() - before, 1);
 }
+
+TEST(Chart, SubsetsKeepTheirOwnXWhenItDiffers)
+{
+    // Each way of storing X, on a chart whose subsets shared theirs: only the cells
+    // written change, and the block says the same as a chart that never shared.
+    struct Case {
+        const char* name;
+        std::function<void(PESGraph&)> write;
+        std::vector<double> x0, x1;   // X of subsets 0 and 1 afterwards
+    };
+    const std::vector<Case> cases = {
+        {"one cell", [](PESGraph& g) { g.SetXDataII(1, 1, 9.0); }, {1, 2, 3}, {1, 9, 3}},
+        {"every subset", [](PESGraph& g) { g.SetXDataII(-1, 1, 9.0); }, {1, 9, 3}, {1, 9, 3}},
+        {"all cells apart", [](PESGraph& g) {
+             const std::vector<double> xs = {5, 6, 7, 8};
+             g.SetAllX(xs.data(), xs.size());
+         }, {5, 7, 3}, {6, 8, 3}},
+        {"all cells alike", [](PESGraph& g) {
+             const std::vector<double> xs = {5, 5, 7, 7, 8};
+             g.SetAllX(xs.data(), xs.size());
+         }, {5, 7, 8}, {5, 7, 3}},
+        // Its cells start at X 0.0, as they always did.
+        {"a subset added", [](PESGraph& g) {
+             g.SetSubsets(3);
+             EXPECT_EQ(g.XDataII(2, 1), 0.0);
+             EXPECT_EQ(g.XDataII(1, 1), 2.0);
+         }, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        PESGraph g;
+        g.SetSubsets(2);
+        g.SetPoints(3);
+        for (int i = 0; i < 3; ++i)
+            g.SetXDataII(-1, i, i + 1.0);
+        ASSERT_TRUE(g.State().xShared) << c.name;
+        c.write(g);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(g.XDataII(0, i), c.x0[size_t(i)]) << c.name << " " << i;
+            EXPECT_EQ(g.XDataII(1, i), c.x1[size_t(i)]) << c.name << " " << i;
+            EXPECT_EQ(g.XOf(1)[size_t(i)], c.x1[size_t(i)]) << c.name << " " << i;
+        }
+        // The same chart held with a row of X per subset writes the same block.
+        chart::ChartState full = g.State();
+        full.UnshareX();
+        EXPECT_EQ(chart::WriteChartState(full), g.ExportState()) << c.name;
+        PESGraph again;
+        ASSERT_TRUE(again.ImportState(g.ExportState())) << c.name;
+        EXPECT_EQ(again.State(), g.State()) << c.name;
+        EXPECT_EQ(again.XDataII(1, 1), c.x1[1]) << c.name;
+    }
+}
