@@ -83,7 +83,7 @@ bool ChartState::ShareX()
     const size_t n = size_t(std::max(0, points));
     if (subsets < 1 || x.size() != size_t(subsets) * n)
         return false;
-    for (int s = 1; s < subsets; ++s)
+    for (int s = 1; s < subsets && n > 0; ++s)
         if (std::memcmp(x.data(), x.data() + size_t(s) * n, n * sizeof(double)) != 0)
             return false;
     x.resize(n);

@@ -251,6 +251,17 @@ TEST(ChartStateSharedX, ASubsetsOwnXLeavesTheOthersAsTheyWere)
     EXPECT_FALSE(std::signbit(z.X(1, 0)));
 }
 
+// A chart of subsets without points (a block may say so) shares its empty X without touching
+// memory it does not have; the sanitizer run catches a compare of no bytes at no address.
+TEST(ChartStateSharedX, SubsetsWithoutPointsShareTheirEmptyX)
+{
+    chart::ChartState s;
+    s.Reshape(3, 0);
+    EXPECT_TRUE(s.ShareX());
+    s.Reshape(3, 2);
+    EXPECT_EQ(s.X(2, 1), 0.0);
+}
+
 TEST(ChartStateSharedX, ReshapeGivesNewCellsXZeroWhetherXIsSharedOrNot)
 {
     for (const bool zeros : {false, true}) {
