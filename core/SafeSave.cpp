@@ -8,6 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,13 @@ namespace safesave {
 
 namespace {
 
-QString ErrnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+// The program speaks English: the C library's reason in its own words, not in the desktop's
+// language (which would make a message of two languages).
+QString ErrnoText(int err)
+{
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? ::strerror_l(err, english) : std::strerror(err));
+}
 
 mode_t NewFileMode()
 {

@@ -122,6 +122,8 @@ void TfrmMain::OpenSingleDataFile()
         return;
 
     TfrmGraph* const before = frmGraph;
+    // Taking a window away brings the first one made to the front, not the one that was there.
+    const QPointer<QMdiSubWindow> frontBefore = MdiArea->activeSubWindow();
     const QString ext = LowerExtension(path);
     const char sep = textfile::SeparatorForExtension(ext);
     TfrmGraph* window = nullptr;
@@ -134,6 +136,8 @@ void TfrmMain::OpenSingleDataFile()
             QWidget* frame = MdiFrame(alive);
             frame->hide();
             delete frame;
+            if (frontBefore)
+                MdiArea->setActiveSubWindow(frontBefore);
         }
         if (!sep)
             frmGraph = before;

@@ -147,16 +147,15 @@ TfrmMain::SaveOutcome TfrmMain::SaveDataSetCollection()
         const QString stem = last.completeBaseName() + QStringLiteral(".718");
         SaveDialog1.FileName = SaveDialog1.FileName.contains(QLatin1Char('/')) ? last.path() + QLatin1Char('/') + stem : stem;
     }
-    if (!SaveDialog1.Execute(this))
-        return SaveOutcome::Declined;
-
     // Only the image that the "DataLogger" window lists is saved; without one, or when it
     // cannot be written, the download stays unsaved and the user hears about it, so that
-    // closing its window still asks.
+    // closing its window still asks. Without one there is no name to ask for either.
     if (m_shownImage.empty() || !LoggerGraph || m_shownImageWindow != LoggerGraph) {
         platform::ShowMessage(QStringLiteral("There are no downloaded data sets to save."));
         return SaveOutcome::Failed;
     }
+    if (!SaveDialog1.Execute(this))
+        return SaveOutcome::Declined;
     const QString path = SaveDialog1.FileName;
     QString error;
     const QByteArray bytes = BytesOf(m_shownImage);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <clocale>
 #include <exception>
 
 #include "UAbout.h"
@@ -12,6 +13,10 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // Every text of the program is English; the system's reasons (a save or a port that
+    // failed) are put in the same words, not in the desktop's language. Numbers, dates and
+    // times keep the user's settings.
+    std::setlocale(LC_MESSAGES, "C");
     InitializeMainGlobals();
     try {
         frmAbout = new TfrmAbout(nullptr);

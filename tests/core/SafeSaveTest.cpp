@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "../FileSizeLimit.h"
+#include "../ProcessLocale.h"
 #include "core/SafeSave.h"
 
 using namespace safesave;
@@ -82,19 +84,27 @@ TEST_F(SafeSaveTest, FailedWritesKeepTheOldFileAndSayWhy)
         {"the name is a folder", Path("folder"), "new", 0, "Is a directory"},
         {"a device that is full", "/dev/full", "new", 0, "No space left on device"},
     };
-    for (const Case& c : cases) {
-        QString error;
-        bool ok = false;
-        {
-            std::optional<FileSizeLimit> full;
-            if (c.limit)
-                full.emplace(c.limit);
-            ok = WriteFile(c.path, c.bytes, &error);
+    // The program's messages are English whatever the desktop's language: the reason too.
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        ProcessLocale in(locale);
+        for (const Case& c : cases) {
+            // This reason comes from Qt's file device, which speaks the language the program
+            // sets at start-up; the others are the save's own.
+            if (c.limit && std::string(locale) != "C.UTF-8")
+                continue;
+            QString error;
+            bool ok = false;
+            {
+                std::optional<FileSizeLimit> full;
+                if (c.limit)
+                    full.emplace(c.limit);
+                ok = WriteFile(c.path, c.bytes, &error);
+            }
+            EXPECT_FALSE(ok) << c.what << " in " << locale;
+            EXPECT_TRUE(error.contains(c.reason)) << c.what << " in " << locale << ": " << error.toStdString();
+            EXPECT_EQ(Read(old), "the good old file") << c.what;
+            EXPECT_EQ(Strays({"keep.ghf", "plain", "folder"}), QStringList()) << c.what;
         }
-        EXPECT_FALSE(ok) << c.what;
-        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
-        EXPECT_EQ(Read(old), "the good old file") << c.what;
-        EXPECT_EQ(Strays({"keep.ghf", "plain", "folder"}), QStringList()) << c.what;
     }
     EXPECT_TRUE(WriteFile("/dev/null", "gone"));
 }

@@ -164,6 +164,9 @@ TEST_F(FilesFixture, SavingAllSetsWithNothingShownOrNoRoomKeepsTheDownloadUnsave
     EXPECT_FALSE(QFile::exists(DataDir() + "none.718"));
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(platform::DialogSeam::Shown().size(), 1);
+    // Said before any name is asked for.
+    EXPECT_TRUE(platform::FileDialogSeam::Requests().isEmpty());
+    platform::FileDialogSeam::Clear();
 
     // Shown sets that cannot be written (the target is a folder) are reported as well.
     ChooseFile(WriteFile("two.718", Image({{2, 10}})));

@@ -214,6 +214,39 @@ TEST_F(GraphFilesFixture, AGraphFileThatGivesNoChartIsNamedAndLeavesNoWindow)
     }
 }
 
+// The window that was in front before a refused file stays there, also when another window
+// was made before it (the area would bring the first one made to the front).
+TEST_F(GraphFilesFixture, ARefusedGraphFileLeavesTheWindowInFrontThatWasThere)
+{
+    TfrmMain& main = MakeMain();
+    main.show();
+    ASSERT_TRUE(WaitUntil([&] { return main.MainTimer->isActive(); }));
+    TfrmGraph* logger = LoggerWindowWithData(main);
+    ASSERT_NE(logger, nullptr);
+    auto chart = MakeChart(5);
+    ChooseFile(DataDir() + "good.ghf");
+    main.SaveSingleDataSet(chart.get());
+    TfrmGraph* shown = Open(main, DataDir() + "good.ghf");
+    ASSERT_NE(shown, nullptr);
+    const auto front = [&] { return main.MdiArea->subWindowList(QMdiArea::StackingOrder).last(); };
+    main.MdiArea->setActiveSubWindow(FrameOf(shown));
+    ASSERT_EQ(front(), FrameOf(shown));
+    ASSERT_EQ(main.MdiArea->activeSubWindow(), FrameOf(shown));
+
+    QByteArray damaged = ReadFile(DataDir() + "good.ghf");
+    damaged[damaged.size() / 2] = char(damaged[damaged.size() / 2] ^ 0x5A);
+    const QString refused[] = {WriteFile("short.ghf", QByteArray("\x10\0\0\0abc", 7)),
+                               WriteFile("damaged.ghf", damaged)};
+    for (const QString& path : refused) {
+        ChooseFile(path);
+        main.OpenSingleDataFile();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(front(), FrameOf(shown)) << path.toStdString();
+        EXPECT_EQ(main.MdiArea->activeSubWindow(), FrameOf(shown)) << path.toStdString();
+        EXPECT_EQ(frmGraph, shown) << path.toStdString();
+    }
+}
+
 TEST_F(GraphFilesFixture, AGraphFileLargerThanTheMemoryAtHandIsRefusedInWordsAndLeavesNoWindow)
 {
     if (!AddressSpaceLimit::Usable)

@@ -76,8 +76,12 @@ TEST_F(SaveFailuresTest, SavingAllSetsWritesTheShownImageWhateverTheTemporaryCop
     TfrmMain& next = MakeMain();
     next.CreateLoggerGraphWindow();
     DataUnsaved = 1;
+    platform::FileDialogSeam::Clear();
     ChooseFile(DataDir() + "nothing.718");
     next.SaveDataSetCollection();
+    // Nothing to save: the user is told so before being asked for a name.
+    EXPECT_TRUE(platform::FileDialogSeam::Requests().isEmpty());
+    platform::FileDialogSeam::Clear();
     EXPECT_FALSE(QFile::exists(DataDir() + "nothing.718"));
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(platform::DialogSeam::Shown().value(1), QStringLiteral("There are no downloaded data sets to save."));
