@@ -58,6 +58,7 @@ struct PESGraph::Impl {
     void RebuildData(const chart::Pace& pace = {});
     bool rebuildingData = false;
     void ApplyRanges();       // manual or automatic scales, unless zoomed
+    int FitXTickCount() const;  // X ticks whose texts do not run into each other
     void Invalidate();        // repaint (sgInvalidateImage)
     // Paints the plot at another size (a page, a picture); the screen keeps its own layout.
     void PaintAt(QCPPainter* painter, int width, int height);

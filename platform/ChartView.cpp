@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <cmath>
 #include <limits>
@@ -26,13 +27,29 @@ constexpr int kPointHitPixels = 5;
 QColor ToColor(uint32_t argb) { return QColor::fromRgba(argb); }
 
 // Tick texts in the same locale forms as the point list and the statistics beside the chart.
+// As many ticks as their texts have room for side by side, counted whenever ticks are made
+// (a replot, a grab or a print at another size).
 class LocaleDateTimeTicker : public QCPAxisTickerDateTime {
+public:
+    explicit LocaleDateTimeTicker(std::function<int()> fit) : m_fit(std::move(fit)) {}
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar formatChar, int precision,
+                  QVector<double>& ticks, QVector<double>* subTicks, QVector<QString>* tickLabels) override
+    {
+        if (m_fit)
+            setTickCount(m_fit());
+        QCPAxisTickerDateTime::generate(range, locale, formatChar, precision, ticks, subTicks, tickLabels);
+    }
+
 protected:
     QString getTickLabel(double tick, const QLocale&, QChar, int) override
     {
         const TDateTime t = tick / 86400.0 + kUnixEpochDays;
         return conv::TimeToStr(t) + QLatin1Char('\n') + conv::DateToStr(t);
     }
+
+private:
+    std::function<int()> m_fit;
 };
 
 }  // namespace
@@ -75,6 +92,21 @@ PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
         ++fullReplots;
         drawnKey = DrawnKey();
     });
+}
+
+// The date and time texts under each tick are wide: at most the five a wide chart shows, and
+// fewer where they would run into each other (a narrow chart, a large screen scale, a long
+// date form). The ticker may round its step down to a readable one and so give up to half as
+// many ticks again: the count allows for that.
+int PESGraph::Impl::FitXTickCount() const
+{
+    const QFontMetrics fm(plot->xAxis->tickLabelFont());
+    const TDateTime t = plot->xAxis->range().center() / 86400.0 + kUnixEpochDays;
+    const int label = std::max(fm.horizontalAdvance(conv::TimeToStr(t)), fm.horizontalAdvance(conv::DateToStr(t)));
+    const QMargins m = plot->axisRect()->margins();
+    const int room = plot->viewport().width() - m.left() - m.right();
+    const int fits = room / (label + fm.horizontalAdvance(QLatin1Char('M')));
+    return std::clamp(fits * 2 / 3, 1, 5);
 }
 
 PESGraph::PESGraph(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
@@ -187,7 +219,7 @@ void PESGraph::Impl::Rebuild()
     // X axis.
     if (s.dateTimeMode == 1) {
         if (!plot->xAxis->ticker().dynamicCast<LocaleDateTimeTicker>()) {
-            auto ticker = QSharedPointer<LocaleDateTimeTicker>::create();
+            auto ticker = QSharedPointer<LocaleDateTimeTicker>::create([this] { return FitXTickCount(); });
             ticker->setDateTimeSpec(Qt::UTC);
             plot->xAxis->setTicker(ticker);
         }

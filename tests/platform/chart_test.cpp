@@ -514,3 +514,38 @@ TEST(Chart, SubsetsKeepTheirOwnXWhenItDiffers)
         EXPECT_EQ(again.XDataII(1, 1), c.x1[1]) << c.name;
     }
 }
+
+// The widest run of tick-text ink under the graph: where two tick texts run into each other
+// it is as wide as both.
+static int WidestTickTextRun(PESGraph& g)
+{
+    g.Redraw();
+    QApplication::processEvents();
+    const QImage image = g.grab().toImage();
+    const QRect graph = g.GraphRect();
+    const QRgb background = image.pixel(graph.left() - 2, graph.bottom() + 30);
+    int widest = 0, run = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = graph.bottom() + 6; y < std::min(image.height(), graph.bottom() + 34) && !ink; ++y)
+            ink = image.pixel(x, y) != background;
+        run = ink ? run + 1 : 0;
+        widest = std::max(widest, run);
+    }
+    return widest;
+}
+
+// A narrow chart (a small window, a large screen scale) shows fewer X ticks, never texts
+// that run into each other.
+TEST(Chart, TickTextsUnderANarrowChartStayApart)
+{
+    ShownChart wide(600);
+    const int one = WidestTickTextRun(wide.g);
+    ASSERT_GT(one, 20);
+    for (const int width : {420, 300, 220}) {
+        ShownChart narrow(600);
+        narrow.g.resize(width, 500);
+        QApplication::processEvents();
+        EXPECT_LE(WidestTickTextRun(narrow.g), one + 2) << width;
+    }
+}
