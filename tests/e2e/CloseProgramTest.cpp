@@ -19,6 +19,7 @@
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
+#include "SimSupport.h"
 #include "UErr.h"
 #include "UGraph.h"
 #include "UMain.h"
@@ -36,17 +37,6 @@ using namespace std::chrono_literals;
 using platform::DialogSeam;
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 QMdiSubWindow* FrameOf(QWidget* w) { return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr; }
 

@@ -18,6 +18,7 @@
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
+#include "SimSupport.h"
 #include "UErr.h"
 #include "UGraph.h"
 #include "UMain.h"
@@ -53,21 +54,6 @@ QByteArray Padded(const QByteArray& memory) {
     return memory + QByteArray((64 - memory.size() % 64) % 64, '\0');
 }
 
-int CountFrames(const loggersim::Simulator& sim, char letter) {
-    int n = 0;
-    for (const auto& f : sim.receivedFrames())
-        if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == letter) ++n;
-    return n;
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -129,8 +115,8 @@ protected:
         EXPECT_FALSE(frmMain->DownloadRunning());
         EXPECT_TRUE(frmMain->btnDataLogger->isEnabled());
         EXPECT_TRUE(frmMain->btnSetup->isEnabled());
-        const int polls = CountFrames(sim, 'A');
-        EXPECT_TRUE(WaitFor([&] { return CountFrames(sim, 'A') > polls; }, 3s)) << "the poll did not come back";
+        const int polls = FramesWith(sim, 'A');
+        EXPECT_TRUE(WaitFor([&] { return FramesWith(sim, 'A') > polls; }, 3s)) << "the poll did not come back";
     }
 
     QStringList unexpectedErrors;
@@ -152,9 +138,9 @@ TEST_F(DownloadTest, ThreeSetsDownloadOnAPacedLineIntoTheStoreAndTheTemporaryCop
     EXPECT_EQ(ImageSize, 1024);
     EXPECT_TRUE(ImageBytes.empty());
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
-    EXPECT_EQ(CountFrames(sim, 'D'), 1);
-    EXPECT_EQ(CountFrames(sim, 'y'), 16);
-    EXPECT_EQ(CountFrames(sim, 'n'), 0);
+    EXPECT_EQ(FramesWith(sim, 'D'), 1);
+    EXPECT_EQ(FramesWith(sim, 'y'), 16);
+    EXPECT_EQ(FramesWith(sim, 'n'), 0);
     ExpectLinkGivenBack();
 
     // The set list: one row per set, row 1 selected.
@@ -204,8 +190,8 @@ TEST_F(DownloadTest, PacketsWithAWrongSumAreRefusedAndTakenAgain) {
     Download();
 
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
-    EXPECT_EQ(CountFrames(sim, 'n'), 3);
-    EXPECT_EQ(CountFrames(sim, 'y'), 16);
+    EXPECT_EQ(FramesWith(sim, 'n'), 3);
+    EXPECT_EQ(FramesWith(sim, 'y'), 16);
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
     EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
     ExpectLinkGivenBack();
@@ -235,7 +221,7 @@ TEST_F(DownloadTest, APartialPacketIsDroppedAfterOneAndAHalfSeconds) {
     // Both times are taken on the logger's side of the line, so allow for the few
     // milliseconds between the program's clock and the bytes arriving there.
     EXPECT_GE(refusal - lastYes, 1450ms);
-    EXPECT_EQ(CountFrames(sim, 'n'), 1);
+    EXPECT_EQ(FramesWith(sim, 'n'), 1);
     ExpectLinkGivenBack();
 }
 
@@ -258,8 +244,8 @@ TEST_F(DownloadTest, TwentyOneRefusalsAreAReadErrorAndTryAgainSucceeds) {
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
     EXPECT_EQ(texts, QStringList{"There was error when reading data from meter"});
     EXPECT_EQ(fixButton, std::vector<bool>{false});
-    EXPECT_EQ(CountFrames(sim, 'n'), 21);
-    EXPECT_EQ(CountFrames(sim, 'D'), 2);
+    EXPECT_EQ(FramesWith(sim, 'n'), 21);
+    EXPECT_EQ(FramesWith(sim, 'D'), 2);
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
     ExpectLinkGivenBack();
@@ -313,7 +299,7 @@ TEST_F(DownloadTest, NoConnectionOrARecordingLoggerOnlyShowTheirMessage) {
     EXPECT_EQ(DialogSeam::Shown(),
               (QStringList{"The Logger is recording data, please stop recording before loading data.",
                            "There is no connection with Logger !"}));
-    EXPECT_EQ(CountFrames(sim, 'D'), 0);
+    EXPECT_EQ(FramesWith(sim, 'D'), 0);
     EXPECT_TRUE(frmMain->Comm1->Active());
     EXPECT_TRUE(frmMain->MainTimer->isActive());
 }
@@ -342,7 +328,7 @@ TEST_F(DownloadTest, WhileATransferRunsTheCommandsThatNeedThePortAreRefused) {
     probe.start();
     Download();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(CountFrames(sim, 'D'), 1);
+    EXPECT_EQ(FramesWith(sim, 'D'), 1);
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
     ExpectLinkGivenBack();
     ASSERT_NE(LoggerGraph, nullptr);

@@ -21,6 +21,7 @@
 #include "MemoryImageBuilder.h"
 #include "ProcessLocale.h"
 #include "Simulator.h"
+#include "SimSupport.h"
 #include "UErr.h"
 #include "UGraph.h"
 #include "UMain.h"
@@ -73,16 +74,6 @@ QByteArray Memory()
     return image;
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct LocaleCase {
     const char* name;

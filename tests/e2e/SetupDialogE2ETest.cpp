@@ -19,6 +19,7 @@
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
+#include "SimSupport.h"
 #include "UMain.h"
 #include "UErr.h"
 #include "UOpenSave.h"
@@ -43,14 +44,6 @@ bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = 8000)
     return true;
 }
 
-int FramesWith(const loggersim::Simulator& sim, char letter)
-{
-    int n = 0;
-    for (const auto& f : sim.receivedFrames())
-        if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == letter)
-            ++n;
-    return n;
-}
 
 QString DateText(const QDateTime& t)
 {

@@ -20,6 +20,7 @@
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
+#include "SimSupport.h"
 #include "UErr.h"
 #include "UGraph.h"
 #include "UMain.h"
@@ -46,14 +47,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-int FramesWith(const loggersim::Simulator& sim, char letter)
-{
-    int n = 0;
-    for (const auto& f : sim.receivedFrames())
-        if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == letter)
-            ++n;
-    return n;
-}
 
 // A timer on the user-interface thread: the longest stretch between its ticks is the
 // longest time the windows could not repaint or answer.
