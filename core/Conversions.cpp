@@ -3,6 +3,7 @@
 #include "core/Conversions.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
@@ -495,6 +496,11 @@ QString FloatToStrF(double v, TFloatFormat format, int precision, int digits)
         out += QString::fromStdString(fracPart);
     }
     return out;
+}
+
+QString QuotedPath(const QString& path)
+{
+    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
 }
 
 }  // namespace conv

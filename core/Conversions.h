@@ -43,4 +43,7 @@ int StrToInt(const QString& text);          // throws EConvertError
 double StrToFloat(const QString& text);     // locale decimal separator; throws EConvertError
 QString FloatToStrF(double v, TFloatFormat format, int precision, int digits);
 
+// A file's path as messages name it: in double quotes, with the platform's separators.
+QString QuotedPath(const QString& path);
+
 }  // namespace conv

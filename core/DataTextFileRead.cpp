@@ -535,27 +535,21 @@ int PointReader::Read(const ReadSink& sink)
 
 // ---- messages ----
 
-namespace {
-
-QString Quoted(const QString& path) { return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"'); }
-
-}  // namespace
-
 QString NoDataText(const QString& path, const Extent& extent)
 {
     if (extent.endedAtLine > 0)
         return QStringLiteral("Cannot open %1: it holds no data line that can be read before its line %2, which is "
                               "longer than %3 characters.")
-            .arg(Quoted(path))
+            .arg(conv::QuotedPath(path))
             .arg(extent.endedAtLine)
             .arg(MaxLineLength);
-    return QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(Quoted(path));
+    return QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(conv::QuotedPath(path));
 }
 
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)
 {
     return QStringLiteral("Reading %1 ended at its line %2, which is longer than %3 characters: %4 %5 read.")
-        .arg(Quoted(path))
+        .arg(conv::QuotedPath(path))
         .arg(endedAtLine)
         .arg(MaxLineLength)
         .arg(pointsRead)

@@ -1,5 +1,7 @@
 #include "core/SafeSave.h"
 
+#include "core/Conversions.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -224,7 +226,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error, Lin
 
 QString FailureText(const QString& path, const QString& reason)
 {
-    QString text = QStringLiteral("Could not save \"%1\": %2.").arg(QDir::toNativeSeparators(path), reason);
+    QString text = QStringLiteral("Could not save %1: %2.").arg(conv::QuotedPath(path), reason);
     // A failed save changes nothing under the name: a file there now was there before.
     if (QFileInfo::exists(path))
         text += QStringLiteral(" An earlier file of that name is left as it was.");

@@ -13,6 +13,7 @@
 
 #include "UMain.h"
 #include "UScope.h"
+#include "core/Conversions.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 
@@ -73,14 +74,16 @@ inline bool NotADataFile(const QString& path)
     return info.exists() && !info.isFile();
 }
 
-inline QString QuotedPath(const QString& path)
-{
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
-}
+using conv::QuotedPath;
 
 inline QString NotADataFileText(const QString& path)
 {
     return QStringLiteral("Cannot open %1: it is not a data file.").arg(QuotedPath(path));
+}
+
+inline QString NotEnoughMemoryText(const QString& path)
+{
+    return QStringLiteral("There is not enough memory to open %1.").arg(QuotedPath(path));
 }
 
 inline QString CannotOpenText(const QString& path, const QString& reason)

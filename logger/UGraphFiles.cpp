@@ -121,49 +121,45 @@ void TfrmMain::OpenSingleDataFile()
     if (RefuseNonDataFile(path))
         return;
 
-    TfrmGraph* const before = frmGraph;
-    // Taking a window away brings the first one made to the front, not the one that was there.
-    const QPointer<QMdiSubWindow> frontBefore = MdiArea->activeSubWindow();
     const QString ext = LowerExtension(path);
-    const char sep = textfile::SeparatorForExtension(ext);
-    TfrmGraph* window = nullptr;
-    QPointer<TfrmGraph> alive;
-    // A file that gives no chart leaves no window behind: the half-made one goes, and the
-    // message names the file and what is wrong with it.
-    // (The text reader makes its window only once the file held data.)
-    const auto dropWindow = [&] {
-        if (alive) {
-            QWidget* frame = MdiFrame(alive);
-            frame->hide();
-            delete frame;
-            if (frontBefore)
-                MdiArea->setActiveSubWindow(frontBefore);
-        }
-        if (!sep)
-            frmGraph = before;
-    };
-
-    try {
-        if (sep) {
+    if (const char sep = textfile::SeparatorForExtension(ext)) {
+        // The text reader makes its window only once the file held data.
+        try {
             OpenTextFile(path, sep);
-        } else {
-            window = CreateSingleFileWindow(path);
-            frmGraph = window;
-            alive = window;
+        } catch (const std::bad_alloc&) {
+            platform::ShowExceptionText(NotEnoughMemoryText(path));
+        }
+    } else {
+        // A file that gives no chart leaves no window behind: the half-made one goes, the
+        // window that was in front comes back there (taking a window away would bring the
+        // first one made to the front), and the message names the file and what is wrong.
+        TfrmGraph* const before = frmGraph;
+        const QPointer<QMdiSubWindow> frontBefore = MdiArea->activeSubWindow();
+        TfrmGraph* window = CreateSingleFileWindow(path);
+        frmGraph = window;
+        const QPointer<TfrmGraph> alive(window);
+        const auto dropWindow = [&] {
+            if (alive) {
+                QWidget* frame = MdiFrame(alive);
+                frame->hide();
+                delete frame;
+                if (frontBefore)
+                    MdiArea->setActiveSubWindow(frontBefore);
+            }
+            frmGraph = before;
+        };
+        try {
             if (ext == QLatin1String(".ghf"))
                 LoadGraphFile(window->PESGraph1, path);
             if (alive)
                 FinishSingleFileWindow(window);
+        } catch (const std::bad_alloc&) {
+            dropWindow();
+            platform::ShowExceptionText(NotEnoughMemoryText(path));
+        } catch (const std::exception& e) {
+            dropWindow();
+            platform::ShowException(e);
         }
-    } catch (const std::bad_alloc&) {
-        dropWindow();
-        platform::ShowExceptionText(
-            QStringLiteral("There is not enough memory to open \"%1\".").arg(QDir::toNativeSeparators(path)));
-    } catch (const std::exception& e) {
-        if (sep)
-            throw;
-        dropWindow();
-        platform::ShowException(e);
     }
     // A large file leaves freed buffers behind (its lines as read, the list's rows as they grew).
     platform::ReturnFreedMemory();
@@ -336,9 +332,9 @@ TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
         return SaveTextFile(chart, path, sep);
     // A name of no kind that this command writes: nothing was saved, and the user is told
     // which names it takes.
-    platform::ShowMessage(QStringLiteral("Nothing was saved: \"%1\" has no extension this save knows. "
+    platform::ShowMessage(QStringLiteral("Nothing was saved: %1 has no extension this save knows. "
                                          "Name the file with .ghf (graph file), .txt (tab-separated text) "
                                          "or .csv (comma-separated text).")
-                              .arg(QDir::toNativeSeparators(path)));
+                              .arg(QuotedPath(path)));
     return SaveOutcome::Failed;
 }

@@ -38,6 +38,7 @@
 #include "UGraph.h"
 #include "ULCD.h"
 #include "USetup.h"
+#include "core/Conversions.h"
 #include "core/SafeSave.h"
 #include "core/SettingsFile.h"
 #include "platform/ComPort.h"
@@ -645,8 +646,8 @@ void TfrmMain::Contents1Click()
 {
     const QString path = platform::ProgramFolder() + QStringLiteral("MX718HELP.htm");
     const auto failed = [path](const QString& reason) {
-        platform::ShowMessage(QStringLiteral("The help page \"%1\" could not be shown: %2.")
-                                  .arg(QDir::toNativeSeparators(path), reason));
+        platform::ShowMessage(
+            QStringLiteral("The help page %1 could not be shown: %2.").arg(conv::QuotedPath(path), reason));
     };
     if (!QFileInfo(path).isFile()) {
         failed(QStringLiteral("the file is missing"));

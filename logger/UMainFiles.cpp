@@ -83,7 +83,7 @@ void TfrmMain::OpenDataSetCollection()
     // before, the list and the temporary copy stay as they were.
     const QString path = OpenDialog1.FileName;
     const auto refuse = [&](const QString& what) {
-        platform::ShowMessage(QStringLiteral("The file \"%1\" %2").arg(QDir::toNativeSeparators(path), what));
+        platform::ShowMessage(QStringLiteral("The file %1 %2").arg(QuotedPath(path), what));
     };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
