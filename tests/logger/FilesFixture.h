@@ -11,6 +11,7 @@
 
 #include "MainFixture.h"
 #include "UOpenSave.h"
+#include "UGraph.h"
 #include "UScope.h"
 #include "core/DataTextFile.h"
 #include "platform/Chart.h"
@@ -109,3 +110,29 @@ protected:
         return out;
     }
 };
+
+// Windows opened from files through File > Open, the progress window answered with OK.
+class SingleFileFixture : public FilesFixture {
+protected:
+    void SetUp() override
+    {
+        FilesFixture::SetUp();
+        InitializeGraphGlobals();
+        TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
+    }
+    void TearDown() override
+    {
+        LoggerGraph = nullptr;
+        frmGraph = nullptr;
+        FilesFixture::TearDown();
+    }
+
+    // The window opened from a file (or the one in front when none was opened).
+    TfrmGraph* Open(TfrmMain& main, const QString& path)
+    {
+        ChooseFile(path);
+        main.OpenSingleDataFile();
+        return frmGraph;
+    }
+};
+

@@ -27,29 +27,8 @@ QMdiSubWindow* FrameOf(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->pare
 
 }  // namespace
 
-class GraphFilesFixture : public FilesFixture {
+class GraphFilesFixture : public SingleFileFixture {
 protected:
-    void SetUp() override
-    {
-        FilesFixture::SetUp();
-        InitializeGraphGlobals();
-        TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
-    }
-    void TearDown() override
-    {
-        LoggerGraph = nullptr;
-        frmGraph = nullptr;
-        FilesFixture::TearDown();
-    }
-
-    // The chart of a window opened from a file.
-    TfrmGraph* Open(TfrmMain& main, const QString& path)
-    {
-        ChooseFile(path);
-        main.OpenSingleDataFile();
-        return frmGraph;
-    }
-
     TfrmGraph* LoggerWindowWithData(TfrmMain& main)
     {
         main.CreateLoggerGraphWindow();
