@@ -59,6 +59,10 @@ DumpTransfer::Outcome DumpTransfer::Take(std::span<const uint8_t> bytes, uint32_
     return out;
 }
 
+void DumpTransfer::Touch(uint32_t nowMs) { m_lastActivity = nowMs; }
+
+void DumpTransfer::Away(uint32_t ms) { m_lastActivity += ms; }
+
 uint32_t DumpTransfer::MillisecondsToDeadline(int pending, uint32_t nowMs) const {
     if (m_end != End::Running) return 0;
     const uint32_t idle = nowMs - m_lastActivity;
@@ -71,6 +75,11 @@ void RunDumpTransfer(DumpTransfer& transfer, const DumpTransferLine& line) {
     // what the port still holds they are "the bytes waiting"; holding them here lets the wait
     // sleep on the port until the next byte comes instead of polling it.
     std::vector<uint8_t> held;
+    const auto letWindowsRun = [&] {
+        const uint32_t before = line.now();
+        line.processEvents();
+        transfer.Away(line.now() - before);
+    };
     for (;;) {
         const int fresh = line.pending();
         if (fresh > 0) {
@@ -83,7 +92,7 @@ void RunDumpTransfer(DumpTransfer& transfer, const DumpTransferLine& line) {
         const DumpTransfer::Action action = transfer.Poll(waiting, line.now());
         if (action == DumpTransfer::Action::Ended) break;
         if (action == DumpTransfer::Action::Wait) {
-            line.processEvents();
+            letWindowsRun();
             const uint32_t left = transfer.MillisecondsToDeadline(waiting, line.now());
             line.waitForInput(std::min(left, DumpTransferEventIntervalMs) + 1);
             continue;
@@ -99,5 +108,8 @@ void RunDumpTransfer(DumpTransfer& transfer, const DumpTransferLine& line) {
             if (line.eventsPerPacket) line.processEvents();
             line.send(o.reply);
         }
+        // Only now, after the reply and the windows' turn: the logger's next packet cannot
+        // come before the reply, and a dialog opened in that turn is not its silence.
+        transfer.Touch(line.now());
     }
 }

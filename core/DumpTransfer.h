@@ -54,6 +54,13 @@ public:
     // fewer than 67 are a partial packet and are dropped.
     Outcome Take(std::span<const uint8_t> bytes, uint32_t nowMs);
 
+    // The time of the last activity is now: a packet was handled and answered, and the
+    // windows had their turn after it.
+    void Touch(uint32_t nowMs);
+    // Time the loop spent letting the windows run. A dialog opened meanwhile holds the loop
+    // for as long as it stays open; that is the user's time, not the logger's silence.
+    void Away(uint32_t ms);
+
     // How long the caller may sleep before the next pass matters when nothing arrives.
     uint32_t MillisecondsToDeadline(int pending, uint32_t nowMs) const;
 

@@ -69,28 +69,48 @@ void TfrmGraph::FormCloseQuery(bool& canClose)
     }
     if (DataUnsaved == 0 || windowTitle() != DataLoggerCaption)
         return;
-    switch (platform::MessageDlg(QStringLiteral("Save DataLogger Data ?"), platform::TMsgDlgType::mtConfirmation,
-                                 platform::mbYes | platform::mbNo | platform::mbCancel)) {
-    case platform::mrYes: {
+    const TfrmMain::DownloadQuestion q = TfrmMain::AskToSaveDownload(this);
+    switch (q.answer) {
+    case platform::mrYes:
         // Whatever is chosen or cancelled in the chooser and the dialogs, the window closes,
         // unless a file was asked for and not written: then the download stays, still
         // unsaved. Only a written collection file marks it saved (the save does that), as
         // the program may yet stay open with this window when a later one refuses to close.
-        TfrmMain::SaveOutcome outcome = TfrmMain::SaveOutcome::Failed;
-        platform::CallGuarded([&] {
-            if (frmMain)
-                outcome = frmMain->SaveGraphWindow(this);
-        });
-        if (outcome == TfrmMain::SaveOutcome::Failed)
+        if (q.saved == TfrmMain::SaveOutcome::Failed)
             canClose = false;
         break;
-    }
     case platform::mrNo:
         break;
     default:
         canClose = false;
         break;
     }
+}
+
+TfrmMain::DownloadQuestion TfrmMain::AskToSaveDownload(TfrmGraph* holder)
+{
+    DownloadQuestion q{platform::MessageDlg(QStringLiteral("Save DataLogger Data ?"),
+                                            platform::TMsgDlgType::mtConfirmation,
+                                            platform::mbYes | platform::mbNo | platform::mbCancel)};
+    if (q.answer == platform::mrYes) {
+        q.saved = SaveOutcome::Failed;
+        platform::CallGuarded([&] {
+            if (frmMain)
+                q.saved = frmMain->SaveGraphWindow(holder);
+        });
+    }
+    return q;
+}
+
+bool TfrmMain::MayReplaceDownload()
+{
+    // Only sets that the "DataLogger" window holds can be lost.
+    if (DataUnsaved == 0 || !LoggerGraph || m_shownImage.empty() || m_shownImageWindow != LoggerGraph)
+        return true;
+    // Unlike a close, a Yes whose save was not made (cancelled in the chooser or the dialog)
+    // keeps the download: nothing was saved, and nothing forces the replacement.
+    const DownloadQuestion q = AskToSaveDownload(LoggerGraph);
+    return q.answer == platform::mrNo || (q.answer == platform::mrYes && q.saved == SaveOutcome::Written);
 }
 
 // ---- the "DataLogger" window for an opened collection ----

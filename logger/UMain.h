@@ -16,6 +16,7 @@
 
 #include "core/Conversions.h"
 #include "core/DataSetStore.h"
+#include "platform/Dialogs.h"
 #include "platform/FileDialogs.h"
 
 class TComPort;
@@ -103,6 +104,16 @@ public:
     // The steps of Save for a given graph window (the active one, or the window that asks
     // to be saved before it closes).
     SaveOutcome SaveGraphWindow(TfrmGraph* target);
+    // "Save DataLogger Data ?" for the window that holds an unsaved download; Yes runs Save
+    // for that window, and saved tells how that went.
+    struct DownloadQuestion {
+        platform::TModalResult answer;
+        SaveOutcome saved = SaveOutcome::Declined;
+    };
+    static DownloadQuestion AskToSaveDownload(TfrmGraph* holder);
+    // Asked before anything replaces an unsaved download: true when it was saved or the user
+    // lets it go, false when it stays as it is.
+    bool MayReplaceDownload();
     SaveOutcome SaveDataSetCollection();
     void OpenDataSetCollection();
     void OpenSingleDataFile();

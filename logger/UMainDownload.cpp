@@ -143,6 +143,9 @@ void TfrmMain::btnDataLoggerClick() {
         return;
     }
     if (m_downloadRunning) return;
+    // A successful download takes the place of the sets shown: an unsaved one is asked about
+    // first, while it and its temporary copy are still there.
+    if (!MayReplaceDownload() || m_downloadRunning) return;
 
     if (LoggerGraph)
         filecmd::ShowInFront(LoggerGraph);

@@ -78,6 +78,10 @@ void TfrmMain::OpenDataSetCollection()
         return;
     if (RefuseNonDataFile(OpenDialog1.FileName))
         return;
+    // The file's sets take the place of the ones shown: an unsaved download is asked about
+    // first, while it and its temporary copy are still there.
+    if (!MayReplaceDownload())
+        return;
 
     // A file that gives no data set is named and said what is wrong with it; the sets shown
     // before, the list and the temporary copy stay as they were.
@@ -113,6 +117,8 @@ void TfrmMain::OpenDataSetCollection()
         return;
     }
     KeepShownImage();
+    // The sets shown now are those of a file: there is no unsaved download left to ask about.
+    DataUnsaved = 0;
 }
 
 // ---- collection files ----

@@ -297,11 +297,12 @@ void TfrmSetup::Button2Click()
                   [](const QByteArray&) {});
 }
 
-// Erasing deletes every data set in the logger: asked first, as the default setup is.
+// Erasing deletes every data set in the logger: asked first, as the default setup is, but
+// with Cancel under Enter, since nothing brings the sets back.
 void TfrmSetup::btnEraseClick()
 {
-    if (platform::MessageDlg(ContinueText, platform::TMsgDlgType::mtConfirmation, platform::mbYes | platform::mbCancel) !=
-        platform::mrYes)
+    if (platform::MessageDlg(ContinueText, platform::TMsgDlgType::mtConfirmation, platform::mbYes | platform::mbCancel,
+                             platform::mbCancel) != platform::mrYes)
         return;
     SetupExchange(setup::EraseLimitMs, [] { return setup::EraseFrame(); }, 0, [this](const QByteArray& reply) {
         if (setup::EraseAccepted(reply))

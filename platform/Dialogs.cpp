@@ -48,10 +48,24 @@ const struct {
     {mbIgnore, QMessageBox::Ignore, mrIgnore},
 };
 
-TModalResult record(const QString& text, TMsgDlgType type, unsigned buttons, bool answers)
+TMsgDlgBtn defaultButtonOf(unsigned buttons, TMsgDlgBtn asked)
+{
+    if (asked && (buttons & asked))
+        return asked;
+    if (buttons & mbOK)
+        return mbOK;
+    for (const auto& b : kButtons) {
+        if (buttons & b.button)
+            return b.button;
+    }
+    return mbOK;
+}
+
+TModalResult record(const QString& text, TMsgDlgType type, unsigned buttons, bool answers,
+                    TMsgDlgBtn defaultButton = TMsgDlgBtn(0))
 {
     SeamState& s = seam();
-    s.shown.append(ShownBox{text, type, buttons});
+    s.shown.append(ShownBox{text, type, buttons, defaultButtonOf(buttons, defaultButton)});
     if (!answers)
         return mrOk;
     if (!s.answers.isEmpty())
@@ -63,7 +77,8 @@ TModalResult record(const QString& text, TMsgDlgType type, unsigned buttons, boo
     return mrOk;
 }
 
-TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, const QString& caption)
+TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, const QString& caption,
+                     TMsgDlgBtn defaultButton = TMsgDlgBtn(0))
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     switch (type) {
@@ -74,16 +89,15 @@ TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, co
     case TMsgDlgType::mtCustom: break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, QApplication::activeWindow());
-    QMessageBox::StandardButton first = QMessageBox::NoButton;
+    bool any = false;
     for (const auto& b : kButtons) {
         if (buttons & b.button) {
             box.addButton(b.qt);
-            if (first == QMessageBox::NoButton)
-                first = b.qt;
+            any = true;
         }
     }
-    if (first == QMessageBox::NoButton)
-        first = box.addButton(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::NoButton;
+    if (!any)
+        box.addButton(QMessageBox::Ok);
     // A short question under a longer caption ("Confirmation"): the box takes the caption's width,
     // or the title bar cuts the caption. A spacer is the width the box's own layout keeps.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -92,11 +106,11 @@ TModalResult showBox(const QString& text, TMsgDlgType type, unsigned buttons, co
                                       QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
-    // The class library focuses OK, else Yes, else the first button.
-    if (buttons & mbOK)
-        box.setDefaultButton(QMessageBox::Ok);
-    else
-        box.setDefaultButton(first);
+    const TMsgDlgBtn enter = defaultButtonOf(buttons, defaultButton);
+    for (const auto& b : kButtons) {
+        if (b.button == enter)
+            box.setDefaultButton(b.qt);
+    }
     const int answer = box.exec();
     for (const auto& b : kButtons) {
         if (answer == b.qt)
@@ -158,11 +172,11 @@ void ShowMessage(const QString& text)
     showBox(text, TMsgDlgType::mtCustom, mbOK, applicationTitle());
 }
 
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons)
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons, TMsgDlgBtn defaultButton)
 {
     if (seam().recording)
-        return record(text, type, buttons, true);
-    return showBox(text, type, buttons, captionFor(type));
+        return record(text, type, buttons, true, defaultButton);
+    return showBox(text, type, buttons, captionFor(type), defaultButton);
 }
 
 void ShowExceptionText(const QString& text)

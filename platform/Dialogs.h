@@ -16,7 +16,10 @@ enum TMsgDlgBtn : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbor
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
 
 void ShowMessage(const QString& text);
-TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons);
+// Enter presses defaultButton when it is one of the buttons; else OK, else Yes, else the
+// first offered, as in the class library's boxes.
+TModalResult MessageDlg(const QString& text, TMsgDlgType type, unsigned buttons,
+                        TMsgDlgBtn defaultButton = TMsgDlgBtn(0));
 // The class library's error box for an exception that escaped a handler.
 void ShowException(const std::exception& e);
 void ShowExceptionText(const QString& text);
@@ -38,6 +41,7 @@ struct ShownBox {
     QString text;
     TMsgDlgType type;
     unsigned buttons;  // TMsgDlgBtn bits; mbOK for ShowMessage and the exception box
+    unsigned defaultButton = 0;  // the button that Enter presses in the box as shown
 };
 
 // Seam for tests. While recording, nothing is shown: each box is appended to Shown()

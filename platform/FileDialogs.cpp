@@ -1,6 +1,8 @@
 // Open and save dialogs over QFileDialog.
 #include "platform/FileDialogs.h"
 
+#include "platform/Dialogs.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -48,11 +50,11 @@ QList<FilterEntry> parseFilter(const QString& filter)
 }
 
 // A proposed name with a folder starts there; otherwise the dialog starts in InitialDir.
-QString startDir(const TFileDialog& d)
+QString startDir(const QString& proposed, const QString& initialDir)
 {
-    if (d.FileName.contains(QLatin1Char('/')))
-        return QFileInfo(d.FileName).path();
-    return d.InitialDir;
+    if (proposed.contains(QLatin1Char('/')))
+        return QFileInfo(proposed).path();
+    return initialDir;
 }
 
 }  // namespace
@@ -93,49 +95,80 @@ QString TFileDialog::WithExtension(const QString& path, const QString& filter, i
 
 bool TFileDialog::Execute(QWidget* parent)
 {
+    // Asked again with the name it would have written when the user declines to replace it.
+    QString proposed = FileName;
+    int index = FilterIndex;
+    for (;;) {
+        QString chosen;
+        if (!Show(parent, proposed, index, chosen))
+            return false;
+        // The name is complete only with its extension, and that is the file the command
+        // writes: the question about replacing it has to name that one.
+        const QString final = WithExtension(chosen, Filter, index, DefaultExt);
+        // A folder of that name is not replaced: the save fails on it and says so.
+        const QFileInfo existing(final);
+        if (m_kind == Kind::Save && OverwritePrompt && existing.exists() && !existing.isDir() && !ConfirmReplace(final)) {
+            proposed = final;
+            continue;
+        }
+        FileName = final;
+        FilterIndex = index;
+        return true;
+    }
+}
+
+bool TFileDialog::ConfirmReplace(const QString& path)
+{
+    return MessageDlg(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                      TMsgDlgType::mtWarning, mbYes | mbNo, mbNo) == mrYes;
+}
+
+bool TFileDialog::Show(QWidget* parent, const QString& proposed, int& index, QString& chosen) const
+{
     const QList<FilterEntry> entries = parseFilter(Filter);
-    const int index = (FilterIndex >= 1 && FilterIndex <= entries.size()) ? FilterIndex : 1;
-    QString chosen;
-    int chosenIndex = index;
+    const int asked = index;
+    if (index < 1 || index > entries.size())
+        index = 1;
+    const QString start = startDir(proposed, InitialDir);
 
     if (seam().recording) {
-        seam().requests << FileDialogRequest{m_kind,      Title,      Filter,   FilterIndex,
-                                             InitialDir, DefaultExt, FileName, OverwritePrompt};
+        seam().requests << FileDialogRequest{m_kind,      Title,      Filter,   asked,
+                                             InitialDir, DefaultExt, proposed, OverwritePrompt};
         const Answer a = seam().answers.isEmpty() ? Answer{} : seam().answers.dequeue();
         if (a.cancel)
             return false;
         chosen = a.name;
-        if (!chosen.contains(QLatin1Char('/')) && !startDir(*this).isEmpty())
-            chosen = QDir(startDir(*this)).filePath(chosen);
+        if (!chosen.contains(QLatin1Char('/')) && !start.isEmpty())
+            chosen = QDir(start).filePath(chosen);
         if (a.filterIndex > 0)
-            chosenIndex = a.filterIndex;
-    } else {
-        QFileDialog dlg(parent, Title);
-        dlg.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        // Also an open dialog takes the name of a file that is not there: the command that
-        // asked decides what that means.
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, !OverwritePrompt);
-        const QStringList qtFilters = QtFilter(Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-        if (!qtFilters.isEmpty()) {
-            dlg.setNameFilters(qtFilters);
-            dlg.selectNameFilter(qtFilters.value(index - 1));
-        }
-        if (!startDir(*this).isEmpty())
-            dlg.setDirectory(startDir(*this));
-        const QString proposed = QFileInfo(FileName).fileName();
-        if (!proposed.isEmpty())
-            dlg.selectFile(proposed);
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-            return false;
-        chosen = dlg.selectedFiles().constFirst();
-        const int sel = qtFilters.indexOf(dlg.selectedNameFilter());
-        if (sel >= 0)
-            chosenIndex = sel + 1;
+            index = a.filterIndex;
+        return true;
     }
 
-    FileName = WithExtension(chosen, Filter, chosenIndex, DefaultExt);
-    FilterIndex = chosenIndex;
+    QFileDialog dlg(parent, Title);
+    dlg.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    // Also an open dialog takes the name of a file that is not there: the command that
+    // asked decides what that means.
+    dlg.setFileMode(QFileDialog::AnyFile);
+    // The dialog would ask about the name as typed, before its extension is added; Execute
+    // asks about the name that is written instead.
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    const QStringList qtFilters = QtFilter(Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (!qtFilters.isEmpty()) {
+        dlg.setNameFilters(qtFilters);
+        dlg.selectNameFilter(qtFilters.value(index - 1));
+    }
+    if (!start.isEmpty())
+        dlg.setDirectory(start);
+    const QString name = QFileInfo(proposed).fileName();
+    if (!name.isEmpty())
+        dlg.selectFile(name);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    chosen = dlg.selectedFiles().constFirst();
+    const int sel = qtFilters.indexOf(dlg.selectedNameFilter());
+    if (sel >= 0)
+        index = sel + 1;
     return true;
 }
 

@@ -21,7 +21,9 @@ public:
     QString InitialDir;    // where the dialog starts when FileName holds no folder
     QString FileName;      // the proposed name before, the chosen full path after Execute
     QString Title;         // empty: the usual "Open" / "Save As"
-    bool OverwritePrompt = false;  // save dialog: ask before replacing an existing file
+    // Save dialog: ask before replacing an existing file, under the name that is written
+    // (with its extension); No shows the dialog again.
+    bool OverwritePrompt = false;
 
     // Shows the dialog; true when the user chose a file (FileName and FilterIndex then hold
     // the choice), false on cancel (both keep their values).
@@ -38,6 +40,10 @@ public:
                                  const QString& defaultExt);
 
 private:
+    // One showing of the dialog: the name chosen as typed, and the filter it was chosen under.
+    bool Show(QWidget* parent, const QString& proposed, int& index, QString& chosen) const;
+    static bool ConfirmReplace(const QString& path);
+
     Kind m_kind;
 };
 

@@ -219,6 +219,8 @@ struct FakeLine {
     std::vector<uint32_t> eventTimes;
     // What the logger sends once it hears a reply: the next arrival after the delay.
     std::function<void(char reply, FakeLine&)> logger;
+    // Runs inside each turn of the windows (a dialog the user opens there moves the clock).
+    std::function<void(FakeLine&)> inEvents;
 
     void Arrive() {
         while (!arrivals.empty() && arrivals.front().at <= now) {
@@ -251,6 +253,7 @@ struct FakeLine {
             calls += 'E';
             log.emplace_back('E', now);
             eventTimes.push_back(now);
+            if (inEvents) inEvents(*this);
         };
         l.now = [this] { return now; };
         l.eventsPerPacket = eventsPerPacket;
@@ -318,5 +321,51 @@ TEST(DumpTransferRun, WaitsLetEventsThroughWithoutChangingTheLimits) {
         EXPECT_GE(silent.now - 5000, DumpTransfer::SilenceMs);
         EXPECT_LE(silent.now - 5000, DumpTransfer::SilenceMs + 1);
         EXPECT_LE(silent.LongestEventGap(5000, silent.now), DumpTransferEventIntervalMs + 1);
+    }
+}
+
+// A dialog opened while the download lets the windows run holds the loop for as long as it is
+// open. The logger meanwhile waits with its next packet: the time in the dialog is not its
+// silence, wherever the dialog was opened; a logger that really falls silent after it still
+// ends the transfer 3 s later.
+TEST(DumpTransferRun, TimeInADialogOpenedDuringTheDownloadIsNotSilence) {
+    const auto img = ThreeSetImage();
+    const auto yeses = [](const FakeLine& l) { return int(std::count(l.calls.begin(), l.calls.end(), 'y')); };
+    const struct {
+        const char* name;
+        int afterYes;    // the dialog opens once this many packets were accepted
+        bool inAWait;    // in a wait's turn, else in the turn right after the 'y'
+        int blocksSent;  // the logger's memory, in packets
+    } cases[] = {
+        {"after a yes", 5, false, 16},
+        {"while waiting for the next packet", 9, true, 16},
+        {"after the directory", 4, false, 16},
+        {"after the last packet", 16, true, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLine fake;
+        fake.arrivals = {{fake.now + 20, Packet(img, 0)}};
+        fake.logger = [&](char reply, FakeLine& line) {
+            const int next = yeses(line);
+            if (reply == 'y' && next < c.blocksSent) line.arrivals.push_back({line.now + 20, Packet(img, size_t(next))});
+        };
+        bool opened = false;
+        uint32_t closedAt = 0;
+        fake.inEvents = [&](FakeLine& line) {
+            const bool afterYes = line.calls.size() >= 2 && line.calls[line.calls.size() - 2] == 'y';
+            if (opened || yeses(line) != c.afterYes || afterYes == c.inAWait) return;
+            opened = true;
+            line.now += 5000;
+            closedAt = line.now;
+        };
+        DumpTransfer t({}, fake.now);
+        RunDumpTransfer(t, fake.Line(true));
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(t.Received(), 16 * 64);
+        EXPECT_FALSE(t.Short());
+        EXPECT_EQ(yeses(fake), 16);
+        EXPECT_EQ(t.EndReason(), DumpTransfer::End::Silence);
+        EXPECT_GE(fake.now - closedAt, DumpTransfer::SilenceMs);
     }
 }

@@ -21,7 +21,9 @@
 #include "SimSupport.h"
 #include "UErr.h"
 #include "UGraph.h"
+#include "UAbout.h"
 #include "UMain.h"
+#include "UOpenSave.h"
 #include "UScope.h"
 #include "platform/Chart.h"
 #include "platform/ComPort.h"
@@ -181,6 +183,103 @@ TEST_F(DownloadTest, ThreeSetsDownloadOnAPacedLineIntoTheStoreAndTheTemporaryCop
     EXPECT_EQ(LoggerGraph->Grid3->RowCount(), 71);
     EXPECT_DOUBLE_EQ(chart->VertLineAnnotation(0), chart->XDataII(0, 0));
     EXPECT_EQ(LoggerGraph->txtDataNo->text(), "70");
+}
+
+// Help > About opened in the middle of a paced download and left open 5 s: the logger waits
+// with its next packet meanwhile, and the time in the box is not its silence. Closing it, the
+// download goes on to its end with every byte.
+TEST_F(DownloadTest, ADialogHeldOpenDuringTheDownloadCostsNothing) {
+    sim.setPacing(true);
+    bool opened = false;
+    int yesBefore = -1, yesAfter = -1;
+    std::chrono::steady_clock::time_point openedAt, closedAt;
+    QTimer opener;
+    opener.setInterval(2);
+    QObject::connect(&opener, &QTimer::timeout, [&] {
+        if (opened || !frmScope || frmScope->lblBytesReceived->text().toInt() < 512) return;
+        opened = true;
+        opener.stop();
+        QTimer::singleShot(5000, Qt::PreciseTimer, [&] {
+            yesAfter = FramesWith(sim, 'y');
+            closedAt = std::chrono::steady_clock::now();
+            if (AboutBox) AboutBox->accept();
+        });
+        yesBefore = FramesWith(sim, 'y');
+        openedAt = std::chrono::steady_clock::now();
+        frmMain->AboutMX7161->trigger();
+    });
+    opener.start();
+    Download();
+
+    ASSERT_TRUE(opened) << "the box was never opened during the download";
+    EXPECT_GE(closedAt - openedAt, 5s);
+    EXPECT_EQ(yesAfter, yesBefore) << "the transfer went on under the box";
+    EXPECT_LT(yesBefore, 16);
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty()) << DialogSeam::Shown().join(" | ").toStdString();
+    EXPECT_EQ(DataUnsaved, 1);
+    EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
+    EXPECT_EQ(DataSets.SampleValues.size(), size_t(2 * 170));
+    EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
+    EXPECT_EQ(FramesWith(sim, 'y'), 16);
+    EXPECT_EQ(FramesWith(sim, 'n'), 0);
+    ExpectLinkGivenBack();
+}
+
+// A download over one not yet saved asks first, as closing its window does: Cancel sends
+// nothing to the logger and keeps the download and its temporary copy; No downloads anew;
+// Yes saves the first before the second replaces it.
+TEST_F(DownloadTest, ADownloadOverAnUnsavedOneAsksFirst) {
+    loggersim::ImageSpec spec;
+    loggersim::SetSpec one;
+    one.points = 25;
+    spec.sets.push_back(one);
+    const QByteArray second = loggersim::buildImage(spec);
+    const struct {
+        const char* what;
+        platform::TModalResult answer;
+        bool saves;
+        bool replaced;
+    } cases[] = {
+        {"Cancel", platform::mrCancel, false, false},
+        {"No", platform::mrNo, false, true},
+        {"Yes", platform::mrYes, true, true},
+    };
+    platform::FileDialogSeam::StartRecording();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.setMemoryImage(ThreeSetMemory());
+        DataUnsaved = 0;
+        Download();
+        ASSERT_EQ(DataUnsaved, 1);
+        const int downloads = FramesWith(sim, 'D');
+
+        sim.setMemoryImage(second);
+        const QString saved = DataFolder + "first.718";
+        QFile::remove(saved);
+        platform::FileDialogSeam::Clear();
+        platform::FileDialogSeam::QueueFileName(saved);
+        TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrOk); };
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(c.answer);
+        Download();
+        TfrmOpenSave::ShowModalHook = nullptr;
+
+        EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_EQ(FramesWith(sim, 'D'), downloads + (c.replaced ? 1 : 0));
+        const std::vector<int> counts = c.replaced ? std::vector<int>{25} : std::vector<int>{40, 60, 70};
+        EXPECT_EQ(DataSets.SetPointCounts, counts);
+        EXPECT_EQ(TempCopy(), c.replaced ? Padded(second) : Padded(ThreeSetMemory()));
+        EXPECT_EQ(QFile::exists(saved), c.saves);
+        if (c.saves) {
+            QFile f(saved);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), Padded(ThreeSetMemory()));
+        }
+        EXPECT_EQ(DataUnsaved, 1);
+        ExpectLinkGivenBack();
+    }
+    platform::FileDialogSeam::StopRecording();
+    platform::FileDialogSeam::Clear();
 }
 
 TEST_F(DownloadTest, PacketsWithAWrongSumAreRefusedAndTakenAgain) {

@@ -310,13 +310,18 @@ TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
                 refusedThen = !main->close();
             stillOpen = main->isVisible() && terminations == 0;
         });
+        // A download held from the round before is asked about before the new one replaces it.
+        const QStringList questions(DataUnsaved ? 2 : 1, QStringLiteral("Save DataLogger Data ?"));
         DialogSeam::Clear();
+        if (DataUnsaved)
+            DialogSeam::QueueAnswer(platform::mrNo);  // it may go
         DialogSeam::QueueAnswer(platform::mrCancel);  // "Save DataLogger Data ?": stay, the first time
         main->Run(&TfrmMain::btnDataLoggerClick);
         EXPECT_TRUE(stillOpen) << "closed under the download";
         EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
-        EXPECT_TRUE(WaitUntil([] { return !DialogSeam::Shown().isEmpty(); }, 2s)) << "the close was dropped";
-        EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_TRUE(WaitUntil([&] { return DialogSeam::Shown().size() >= questions.size(); }, 2s))
+            << "the close was dropped";
+        EXPECT_EQ(DialogSeam::Shown(), questions);
         EXPECT_TRUE(main->isVisible());  // Cancel keeps the program
         EXPECT_EQ(terminations, 0);
         if (!exit) {
@@ -325,11 +330,12 @@ TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
     }
     // Asked again, and answered No, the program ends.
     DialogSeam::Clear();
+    DialogSeam::QueueAnswer(platform::mrNo);  // the download held before may go
     DialogSeam::QueueAnswer(platform::mrNo);
     QTimer::singleShot(300, main, [&] { main->close(); });
     main->Run(&TfrmMain::btnDataLoggerClick);
     EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, 2s));
-    EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+    EXPECT_EQ(DialogSeam::Shown(), QStringList(2, QStringLiteral("Save DataLogger Data ?")));
 }
 
 // Closing the main window while "Logger Setup" opens: the dialog closes once it is open

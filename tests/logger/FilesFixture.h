@@ -42,6 +42,12 @@ protected:
 
     static void ChooseFile(const QString& path) { platform::FileDialogSeam::QueueFileName(path); }
 
+    // The question a save asks before it replaces the file of that path.
+    static QString ReplaceQuestion(const QString& path)
+    {
+        return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+    }
+
     QString WriteFile(const QString& name, const QByteArray& bytes) const
     {
         const QString path = name.contains(QLatin1Char('/')) ? name : DataDir() + name;

@@ -32,6 +32,7 @@ protected:
     TfrmGraph* LoggerWindowWithData(TfrmMain& main)
     {
         main.CreateLoggerGraphWindow();
+        DataUnsaved = 0;  // a window of its own, with nothing held yet to ask about
         const QByteArray image = Image({{6, 10}});
         WriteFile(TempImageFile(), image);
         ChooseFile(WriteFile("download.718", image));
@@ -92,6 +93,7 @@ TEST_P(GraphFilesLocale, GraphAndTextFilesOpenAgainWithTheSameData)
         // Saved again as text, the file is the same.
         if (!c.exact) {
             const QString again = DataDir() + "again" + QFileInfo(c.name).suffix().toLower().prepend('.');
+            QFile::remove(again);  // "set.txt" and "SET.TXT" are saved again under one name
             ChooseFile(again);
             main.SaveSingleDataSet(window->PESGraph1);
             EXPECT_EQ(ReadFile(again), ReadFile(DataDir() + c.name)) << c.name;
@@ -528,6 +530,81 @@ TEST_F(GraphFilesFixture, SaveOffersTheChooserOnlyForTheDataLoggerWindow)
     EXPECT_EQ(ReadFile(DataDir() + "two.txt"), ReadFile(DataDir() + "one.txt"));
 }
 
+// A name typed without its extension is completed by the save; the question about replacing
+// a file is about that completed name, the one written. No leaves the old file whole and
+// shows the dialog again with that name; Yes replaces it.
+TEST_F(GraphFilesFixture, EverySaveAsksBeforeReplacingTheFileItWritesUnderItsFinalName)
+{
+    const struct {
+        const char* what;
+        int chooser;          // mrOk: all data sets, mrNo: the shown set
+        const char* left;     // the name the dialog offers, left by an earlier save
+        const char* typed;    // accepted in the dialog
+        int filter;           // the filter chosen (0: as offered)
+        const char* written;  // the file that exists and is written
+    } cases[] = {
+        {"a graph file", platform::mrNo, "", "old", 0, "old.GHF"},
+        {"a tab text file", platform::mrNo, "", "old", 2, "old.TXT"},
+        {"a comma text file", platform::mrNo, "", "old", 3, "old.CSV"},
+        {"the stem of a collection's name", platform::mrNo, "run.718", "run", 0, "run.GHF"},
+        {"all data sets", platform::mrOk, "", "old", 0, "old.718"},
+        {"all data sets under a typed extension", platform::mrOk, "", "old.718", 0, "old.718"},
+    };
+    for (const auto& c : cases) {
+        for (const platform::TModalResult answer : {platform::mrNo, platform::mrYes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == platform::mrYes ? ", Yes" : ", No"));
+            platform::FileDialogSeam::Clear();
+            TfrmMain& main = MakeMain();
+            TfrmGraph* logger = LoggerWindowWithData(main);
+            const QString written = DataDir() + c.written;
+            const QByteArray before("the user's file");
+            WriteFile(written, before);
+            TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return c.chooser; };
+            TfrmScope::AnswerForTests = [](TfrmScope&) { return int(platform::mrOk); };
+            main.SaveDialog1.FileName = *c.left ? DataDir() + c.left : QString();
+            platform::FileDialogSeam::Clear();
+            platform::FileDialogSeam::QueueFileName(DataDir() + c.typed, c.filter);
+            platform::FileDialogSeam::QueueCancel();  // the dialog shown again after a No
+            platform::DialogSeam::Clear();
+            platform::DialogSeam::QueueAnswer(answer);
+            main.MdiArea->setActiveSubWindow(FrameOf(logger));
+            main.Save1Click();
+
+            const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(c.written);
+            EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{question});
+            EXPECT_EQ(platform::DialogSeam::ShownBoxes().value(0).defaultButton, unsigned(platform::mbNo));
+            const auto requests = platform::FileDialogSeam::Requests();
+            if (answer == platform::mrNo) {
+                EXPECT_EQ(ReadFile(written), before);
+                ASSERT_EQ(requests.size(), 2);
+                EXPECT_EQ(requests[1].fileName, written);
+            } else {
+                EXPECT_NE(ReadFile(written), before);
+                EXPECT_FALSE(ReadFile(written).isEmpty());
+                EXPECT_EQ(requests.size(), 1);
+            }
+            window.reset();
+            frmMain = nullptr;
+            LoggerGraph = nullptr;
+            QFile::remove(written);
+        }
+    }
+}
+
+// No question where nothing is replaced: a file of the typed name without the extension is
+// not the one written.
+TEST_F(GraphFilesFixture, NoQuestionWhereTheWrittenNameIsFree)
+{
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(3);
+    WriteFile("free", "not a data file");
+    ChooseFile(DataDir() + "free");
+    main.SaveSingleDataSet(chart.get());
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+    EXPECT_EQ(ReadFile(DataDir() + "free"), QByteArray("not a data file"));
+    EXPECT_TRUE(QFileInfo::exists(DataDir() + "free.GHF"));
+}
+
 // ---- the question before an unsaved download's window closes ----
 
 TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
@@ -597,6 +674,62 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
             QFile::remove(DataDir() + c.file);
             QDir(DataDir() + c.file).removeRecursively();
         }
+    }
+}
+
+// Opening a collection replaces the sets shown. An unsaved download is asked about first, as
+// when its window closes; until the answer it and its temporary copy stay. Only a download
+// that was saved or let go is replaced, and the opened file's sets are then not unsaved.
+TEST_F(GraphFilesFixture, OpeningACollectionOverAnUnsavedDownloadAsksFirst)
+{
+    const struct {
+        const char* what;
+        platform::TModalResult answer;
+        int chooser;        // 0: not shown
+        const char* file;   // chosen in the save dialog, or null
+        bool opened;
+    } cases[] = {
+        {"Cancel", platform::mrCancel, 0, nullptr, false},
+        {"No", platform::mrNo, 0, nullptr, true},
+        {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true},
+        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, false},
+        {"Yes, then Cancel in the save dialog", platform::mrYes, platform::mrOk, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmMain& main = MakeMain();
+        TfrmGraph* logger = LoggerWindowWithData(main);  // one set of 6 points, unsaved
+        const QByteArray download = ReadFile(TempImageFile());
+        const QString other = WriteFile("other.718", Image({{9, 60}, {4, 60}}));
+        TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return c.chooser; };
+        platform::FileDialogSeam::Clear();
+        ChooseFile(other);
+        if (c.file)
+            ChooseFile(DataDir() + c.file);
+        platform::DialogSeam::Clear();
+        platform::DialogSeam::QueueAnswer(c.answer);
+        main.OpenDataSetCollection();
+
+        EXPECT_EQ(platform::DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_EQ(LoggerGraph, logger);
+        EXPECT_EQ(logger->PESGraph1->Points(), c.opened ? 9 : 6);
+        EXPECT_EQ(logger->Grid2->RowCount(), c.opened ? 3 : 2);
+        EXPECT_EQ(ReadFile(TempImageFile()), c.opened ? ReadFile(other) : download);
+        EXPECT_EQ(DataUnsaved, c.opened ? 0 : 1);
+        if (c.file) {
+            EXPECT_EQ(ReadFile(DataDir() + c.file), download);
+        }
+        // Nothing to ask about any more once the file's sets are shown.
+        platform::DialogSeam::Clear();
+        if (c.opened) {
+            EXPECT_TRUE(FrameOf(logger)->close());
+            EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+        }
+        window.reset();
+        frmMain = nullptr;
+        LoggerGraph = nullptr;
+        if (c.file)
+            QFile::remove(DataDir() + c.file);
     }
 }
 
@@ -807,6 +940,7 @@ TEST_F(GraphFilesFixture, TheDataLoggerWindowComesToTheFrontOverASingleFileWindo
     ASSERT_EQ(front(), FrameOf(single));
 
     ChooseFile(WriteFile("again.718", Image({{4, 60}})));
+    platform::DialogSeam::QueueAnswer(platform::mrNo);  // the download it held may go
     main.OpenDataSetCollection();
     EXPECT_EQ(front(), FrameOf(logger));
 }

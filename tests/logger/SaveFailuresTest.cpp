@@ -94,6 +94,7 @@ TEST_F(SaveFailuresTest, ACollectionThatCannotBeWrittenKeepsTheOldFileAndTheDown
     const QByteArray old = Image({{2, 10}});
     const QString target = WriteFile("kept.718", old);
     platform::DialogSeam::Clear();
+    platform::DialogSeam::QueueAnswer(platform::mrYes);  // replace it
     {
         FileSizeLimit full(4096);
         ChooseFile(target);
@@ -101,8 +102,9 @@ TEST_F(SaveFailuresTest, ACollectionThatCannotBeWrittenKeepsTheOldFileAndTheDown
     }
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(DataUnsaved, 1);
-    ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
-    EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[0], target));
+    ASSERT_EQ(platform::DialogSeam::Shown().size(), 2);
+    EXPECT_EQ(platform::DialogSeam::Shown()[0], ReplaceQuestion(target));
+    EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[1], target));
 }
 
 TEST_F(SaveFailuresTest, AfterASetWasSavedAsAGraphFileSavingAllOffersTheCollectionName)
@@ -157,20 +159,23 @@ TEST_F(SaveFailuresTest, ASingleSetThatCannotBeWrittenKeepsTheOldFileAndNamesIt)
     for (const char* name : {"old.txt", "old.csv", "old.ghf"}) {
         const QString path = WriteFile(name, "the old file, whole");
         platform::DialogSeam::Clear();
+        platform::DialogSeam::QueueAnswer(platform::mrYes);  // replace it
         {
             FileSizeLimit full(8192);
             ChooseFile(path);
             platform::CallGuarded([&] { main.SaveSingleDataSet(chart.get()); });
         }
         EXPECT_EQ(ReadFile(path), "the old file, whole") << name;
-        ASSERT_EQ(platform::DialogSeam::Shown().size(), 1) << name;
-        EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[0], path))
-            << name << ": " << platform::DialogSeam::Shown()[0].toStdString();
+        ASSERT_EQ(platform::DialogSeam::Shown().size(), 2) << name;
+        EXPECT_EQ(platform::DialogSeam::Shown()[0], ReplaceQuestion(path)) << name;
+        EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[1], path))
+            << name << ": " << platform::DialogSeam::Shown()[1].toStdString();
         EXPECT_EQ(QDir(DataDir()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".old.")), QStringList())
             << name << ": a temporary file was left";
         EXPECT_FALSE(main.FileOperationRunning());
 
         // With room on the disk the same save replaces the file.
+        platform::DialogSeam::QueueAnswer(platform::mrYes);
         ChooseFile(path);
         platform::CallGuarded([&] { main.SaveSingleDataSet(chart.get()); });
         EXPECT_GT(ReadFile(path).size(), 8192) << name;
@@ -208,6 +213,7 @@ TEST_F(SaveFailuresTest, AFileSizeLimitFailsTheSaveInWordsAndTheProgramRunsOn)
     rlimit small = saved;
     small.rlim_cur = 8192;
     setrlimit(RLIMIT_FSIZE, &small);
+    platform::DialogSeam::QueueAnswer(platform::mrYes);  // replace the old file
     for (const QString& path : {old, fresh}) {
         ChooseFile(path);
         platform::CallGuarded([&] { main.SaveSingleDataSet(chart.get()); });
@@ -216,10 +222,11 @@ TEST_F(SaveFailuresTest, AFileSizeLimitFailsTheSaveInWordsAndTheProgramRunsOn)
 
     // The earlier file is mentioned where there was one.
     const QStringList shown = platform::DialogSeam::Shown();
-    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
-    EXPECT_EQ(shown[0].toStdString(), QStringLiteral("Could not save \"%1\": File too large. An earlier file of that name is left as it was.")
+    ASSERT_EQ(shown.size(), 3) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[0], ReplaceQuestion(old));
+    EXPECT_EQ(shown[1].toStdString(), QStringLiteral("Could not save \"%1\": File too large. An earlier file of that name is left as it was.")
                             .arg(Native(old)).toStdString());
-    EXPECT_EQ(shown[1].toStdString(), QStringLiteral("Could not save \"%1\": File too large.").arg(Native(fresh)).toStdString());
+    EXPECT_EQ(shown[2].toStdString(), QStringLiteral("Could not save \"%1\": File too large.").arg(Native(fresh)).toStdString());
     EXPECT_EQ(ReadFile(old), "the old file, whole");
     EXPECT_FALSE(QFile::exists(fresh));
 }

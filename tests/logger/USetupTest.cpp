@@ -375,6 +375,8 @@ TEST_F(SetupDialogTest, EraseAsksFirstAndResetsTheListingOnlyWhenTheLoggerSaysYe
             EXPECT_EQ(box.text, TfrmSetup::ContinueText);
             EXPECT_EQ(box.type, platform::TMsgDlgType::mtConfirmation);
             EXPECT_EQ(box.buttons, unsigned(platform::mbYes | platform::mbCancel));
+            // Erasing cannot be undone: Enter must not do it.
+            EXPECT_EQ(box.defaultButton, unsigned(platform::mbCancel));
         }
         platform::WaitMilliseconds(50);
         EXPECT_EQ(int(logger.framesWith('e').size()), c.erases);
@@ -459,6 +461,8 @@ TEST_F(SetupDialogTest, LoadDefaultSetupChecksTheModelThenTheYes)
         EXPECT_EQ(int(logger.framesWith('M').size()), c.modelQueries) << c.name;
         EXPECT_EQ(int(logger.framesWith('F').size()), c.loads) << c.name;
         EXPECT_EQ(DialogSeam::Shown(), c.shown) << c.name;
+        // Loading the defaults keeps the usual box, Yes under Enter.
+        EXPECT_EQ(DialogSeam::ShownBoxes().value(0).defaultButton, unsigned(platform::mbYes)) << c.name;
         ExpectHandedBack(c.name);
         dialog.reset();
     }

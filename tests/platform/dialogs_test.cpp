@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <functional>
 #include <stdexcept>
@@ -157,6 +158,42 @@ TEST(MessageBoxShown, OffersTheAskedButtonsAndReturnsTheOneClicked)
     });
     ShowException(std::runtime_error("Cannot open the file"));
     EXPECT_EQ(shown, QStringLiteral("Cannot open the file."));
+}
+
+// Enter in a box presses its default button: the asked one when it is offered, else OK, else
+// Yes, else the first. The seam reports the same button for the box it did not show.
+TEST(MessageBoxShown, EnterPressesTheDefaultButton)
+{
+    const struct {
+        unsigned buttons;
+        TMsgDlgBtn asked;
+        TModalResult enter;
+    } cases[] = {
+        {mbYes | mbCancel, TMsgDlgBtn(0), mrYes},
+        {mbYes | mbCancel, mbCancel, mrCancel},
+        {mbYes | mbNo | mbCancel, mbNo, mrNo},
+        {mbOK | mbCancel, TMsgDlgBtn(0), mrOk},
+        {mbNo | mbCancel, TMsgDlgBtn(0), mrNo},
+        {mbYes | mbNo, mbCancel, mrYes},  // not offered: the usual default
+    };
+    for (const auto& c : cases) {
+        answerBox([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        EXPECT_EQ(MessageDlg(QStringLiteral("Continue ?"), TMsgDlgType::mtConfirmation, c.buttons, c.asked), c.enter)
+            << c.buttons << " " << c.asked;
+
+        DialogSeam::StartRecording();
+        DialogSeam::Clear();
+        MessageDlg(QStringLiteral("Continue ?"), TMsgDlgType::mtConfirmation, c.buttons, c.asked);
+        const QList<ShownBox> boxes = DialogSeam::ShownBoxes();
+        DialogSeam::StopRecording();
+        DialogSeam::Clear();
+        ASSERT_EQ(boxes.size(), 1);
+        const TModalResult recorded = boxes[0].defaultButton == mbYes      ? mrYes
+                                      : boxes[0].defaultButton == mbNo     ? mrNo
+                                      : boxes[0].defaultButton == mbCancel ? mrCancel
+                                                                           : mrOk;
+        EXPECT_EQ(recorded, c.enter) << c.buttons << " " << c.asked;
+    }
 }
 
 }  // namespace

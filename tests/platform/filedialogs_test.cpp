@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -12,8 +13,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/Dialogs.h"
 
 using namespace platform;
 
@@ -212,6 +216,154 @@ TEST(FileDialogShown, OpenAcceptsATypedNameOfAFileThatDoesNotExist)
     ASSERT_TRUE(open.Execute());
     EXPECT_EQ(open.FileName, QDir(dir.path()).absoluteFilePath(QStringLiteral("absent.718")));
     EXPECT_FALSE(QFileInfo::exists(open.FileName));
+}
+
+}  // namespace
+
+namespace {
+
+// Successive real dialogs of one Execute, each answered by its own step; the steps repeat
+// while their dialog stays open. A dialog that is not answered is rejected after a few
+// seconds so that a fault fails the test instead of hanging.
+void answerDialogs(std::vector<std::function<void(QFileDialog*)>> steps)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    struct State {
+        std::vector<std::function<void(QFileDialog*)>> steps;
+        size_t step = 0;
+        QPointer<QFileDialog> target;
+        bool answering = false;
+        int ticks = 0;
+    };
+    auto st = std::make_shared<State>();
+    st->steps = std::move(steps);
+    QObject::connect(timer, &QTimer::timeout, [timer, st] {
+        if (st->answering && (!st->target || !st->target->isVisible())) {
+            st->answering = false;
+            st->target = nullptr;
+            ++st->step;
+        }
+        if (st->step >= st->steps.size() || ++st->ticks > 300) {
+            if (st->target)
+                st->target->reject();
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (!st->answering) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                    st->target = d;
+            }
+            st->answering = bool(st->target);
+        }
+        if (st->answering && QApplication::activeModalWidget() == st->target)
+            st->steps[st->step](st->target);
+    });
+    timer->start();
+}
+
+void typeAndAccept(QFileDialog* dlg, const QString& name)
+{
+    if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(name);
+    // Queued: the question asked after it must not block the timer that answers.
+    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+}
+
+class FileDialogReplaceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        old = QDir(dir.path()).absoluteFilePath(QStringLiteral("old.GHF"));
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+        DialogSeam::Clear();
+        DialogSeam::StartRecording();
+        save.Filter = kFilter;
+        save.DefaultExt = QStringLiteral("GHF");
+        save.InitialDir = dir.path();
+        save.OverwritePrompt = true;
+    }
+    void TearDown() override
+    {
+        DialogSeam::StopRecording();
+        DialogSeam::Clear();
+    }
+    QTemporaryDir dir;
+    QString old;
+    TSaveDialog save;
+};
+
+// The user types "old" where old.GHF exists and presses Enter: the extension comes from the
+// chosen filter, and the question names the file that would be replaced. No keeps the user in
+// the dialog, now offering old.GHF; Yes takes it.
+TEST_F(FileDialogReplaceTest, TheRealDialogAsksAboutTheNameWithItsExtension)
+{
+    DialogSeam::QueueAnswer(mrNo);
+    QString offeredAgain;
+    answerDialogs({[](QFileDialog* d) { typeAndAccept(d, QStringLiteral("old")); },
+                   [&](QFileDialog* d) {
+                       if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                           offeredAgain = edit->text();
+                       d->reject();
+                   }});
+    EXPECT_FALSE(save.Execute());
+    const QString question = QStringLiteral("old.GHF already exists.\nDo you want to replace it?");
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{question});
+    ASSERT_EQ(DialogSeam::ShownBoxes().size(), 1);
+    EXPECT_EQ(DialogSeam::ShownBoxes()[0].defaultButton, unsigned(mbNo));
+    EXPECT_EQ(offeredAgain, QStringLiteral("old.GHF"));
+    EXPECT_TRUE(save.FileName.isEmpty());
+
+    DialogSeam::Clear();
+    DialogSeam::QueueAnswer(mrYes);
+    answerDialogs({[](QFileDialog* d) { typeAndAccept(d, QStringLiteral("old")); }});
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{question});
+    EXPECT_EQ(save.FileName, old);
+}
+
+TEST_F(FileDialogReplaceTest, OnlyASaveThatWouldReplaceAFileAsks)
+{
+    const struct {
+        const char* what;
+        TFileDialog::Kind kind;
+        bool prompt;
+        const char* typed;
+        int filter;
+        bool asks;
+    } cases[] = {
+        {"the typed name completed", TFileDialog::Kind::Save, true, "old", 0, true},
+        {"the typed name whole", TFileDialog::Kind::Save, true, "old.GHF", 0, true},
+        {"another filter's extension", TFileDialog::Kind::Save, true, "old", 2, false},
+        {"a save that does not ask", TFileDialog::Kind::Save, false, "old", 0, false},
+        {"an open dialog", TFileDialog::Kind::Open, true, "old", 0, false},
+    };
+    FileDialogSeam::StartRecording();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFileDialog d(c.kind);
+        d.Filter = kFilter;
+        d.DefaultExt = QStringLiteral("GHF");
+        d.InitialDir = dir.path();
+        d.OverwritePrompt = c.prompt;
+        FileDialogSeam::Clear();
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(mrNo);
+        FileDialogSeam::QueueFileName(QString::fromLatin1(c.typed), c.filter);
+        EXPECT_EQ(d.Execute(), !c.asks);
+        EXPECT_EQ(DialogSeam::Shown().size(), c.asks ? 1 : 0);
+        ASSERT_EQ(FileDialogSeam::Requests().size(), c.asks ? 2 : 1);
+        if (c.asks) {
+            EXPECT_EQ(FileDialogSeam::Requests()[1].fileName, old);
+        }
+    }
+    FileDialogSeam::StopRecording();
+    FileDialogSeam::Clear();
 }
 
 }  // namespace
