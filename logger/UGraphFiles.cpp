@@ -290,13 +290,14 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
                 chart->SetYData(0, k, first);
                 chart->SetYData(1, k, second);
             };
-            // After a Cancel the points already read go on being stored, events still let through.
-            const auto storeTheRest = [&](int) {
+            // The points a cancelled counting read are stored all the same, events let through.
+            sink.keepGoing = [&](int count) {
+                if (!cancelled)
+                    return letEventsThrough(count);
                 if (pacer.Due())
                     QApplication::processEvents();
                 return !chart.isNull();
             };
-            sink.keepGoing = cancelled ? std::function<bool(int)>(storeTheRest) : std::function<bool(int)>(letEventsThrough);
             stored = points.Read(sink);
             // The plot takes the million cells here, between two rounds of events, rather than
             // in the final steps that follow without any.
