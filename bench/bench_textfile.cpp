@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -174,9 +176,10 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// The program reads the file its writer wrote in the locale; the plain reader, which knows
-// one layout only, reads the same recording as written in en_GB ("dd/MM/yyyy HH:mm:ss").
-void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
+// The program reads the file its writer wrote in writtenIn, in the locale; the plain reader,
+// which knows one layout only, reads the same recording as written in en_GB
+// ("dd/MM/yyyy HH:mm:ss").
+void ReadVsPlainReader(benchmark::State& state, const char* writtenIn, const char* locale)
 {
     const Series& d = Data();
     int pauses = 0;
@@ -188,13 +191,18 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
         WriteFile(reference, d, pauses, gaps);
         reference.close();
     }
+    QTemporaryFile file;
+    {
+        benchsupport::InLocale writer(state, writtenIn);
+        if (!writer.ok())
+            return;
+        file.open();
+        WriteFile(file, d, pauses, gaps);
+        file.close();
+    }
     benchsupport::InLocale in(state, locale);
     if (!in.ok())
         return;
-    QTemporaryFile file;
-    file.open();
-    WriteFile(file, d, pauses, gaps);
-    file.close();
     Series back;
     back.x.resize(kLines);
     back.first.resize(kLines);
@@ -247,6 +255,28 @@ void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
     state.counters["ratio"] = Median(ratios);
     state.counters["ratio_of_medians"] = Median(program) / Median(plain);
 }
+
+void BM_ReadTextFileVsPlainReader(benchmark::State& state, const char* locale)
+{
+    ReadVsPlainReader(state, locale, locale);
+}
 KORVANE_IN_EVERY_LOCALE(BM_ReadTextFileVsPlainReader, 15);
+
+// A file written on a desktop set up otherwise: its dates and numbers take the other
+// desktops' forms (the C locale's month names in en_US, dates with '.' or '/' and the other
+// decimal separator elsewhere).
+void BM_ReadOtherDesktopsTextFileVsPlainReader(benchmark::State& state, const char* locale)
+{
+    static const std::pair<std::string_view, const char*> writers[] = {
+        {"C.UTF-8", "de_DE.UTF-8"},     {"en_US.UTF-8", "C.UTF-8"},     {"en_GB.UTF-8", "de_DE.UTF-8"},
+        {"de_DE.UTF-8", "en_GB.UTF-8"}, {"fr_FR.UTF-8", "en_GB.UTF-8"},
+    };
+    const char* writtenIn = "C.UTF-8";
+    for (const auto& [reader, writer] : writers)
+        if (reader == locale)
+            writtenIn = writer;
+    ReadVsPlainReader(state, writtenIn, locale);
+}
+KORVANE_IN_EVERY_LOCALE(BM_ReadOtherDesktopsTextFileVsPlainReader, 15);
 
 }  // namespace

@@ -88,7 +88,9 @@ private:
 };
 
 // A value's text: 9999.0 when it holds the capitals "OL" or is no number (or does not
-// fit a float), else the number.
+// fit a float), else the number. The number may carry a decimal point or a decimal comma,
+// whichever the locale uses: the writer on another desktop writes the other one, and values
+// never carry thousands separators.
 float ReadValue(const QByteArray& text);
 
 enum class LineKind {
@@ -103,6 +105,10 @@ struct ParsedLine {
     TDateTime time = 0.0;
     float first = 0.0f;
     float second = 0.0f;
+    // A date and time field that holds text which is no date and time here.
+    bool timeUnread = false;
+    // A value field that holds text which is neither a number nor "OL".
+    bool numberUnread = false;
 };
 
 ParsedLine ParseLine(const QByteArray& line, char separator);
@@ -119,6 +125,10 @@ struct Extent {
     bool holdsData = false;
     // The number (from 1) of a line too long to read, which ended the reading; 0 when none.
     int endedAtLine = 0;
+    // Lines with a separator whose date and time, or one of whose numbers, did not read
+    // (counted by PointReader::Count, which takes every line apart).
+    int unreadTimes = 0;
+    int unreadNumbers = 0;
 };
 
 // keepGoing is called after every line read with the points counted so far, so that a file
@@ -141,6 +151,8 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
 // names the file.
 QString NoDataText(const QString& path, const Extent& extent);
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead);
+// What did not read in this desktop's format, naming the file; empty when everything read.
+QString UnreadText(const QString& path, const Extent& extent);
 
 // Both passes of an opening over one reading of the file: Count takes every line apart
 // as CountPoints counts and keeps what it read (16 bytes a stored point, nothing for a line

@@ -6,6 +6,7 @@
 // so that every line reads as it always did.
 #include <QDir>
 #include <QIODevice>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -103,20 +104,41 @@ bool LineReader::Next(QByteArray& line)
 
 // ---- values ----
 
+namespace {
+
+// The number of a value's text, by the locale's conversion, or with the other one of '.' and
+// ',' as its decimal separator where the text holds that one and not the locale's. Nothing
+// when it is no number or does not fit a float.
+std::optional<float> ReadNumber(const QByteArray& text)
+{
+    const QString t = QString::fromUtf8(text.trimmed());
+    const auto convert = [](const QString& number) -> std::optional<double> {
+        try {
+            return conv::StrToFloat(number);
+        } catch (const EConvertError&) {
+            return std::nullopt;
+        }
+    };
+    std::optional<double> v = convert(t);
+    if (!v) {
+        const QChar own = conv::DecimalSeparator();
+        const QChar other = own == QLatin1Char('.') ? QLatin1Char(',') : own == QLatin1Char(',') ? QLatin1Char('.') : QChar();
+        if (other.isNull() || !t.contains(other) || t.contains(own))
+            return std::nullopt;
+        v = convert(QString(t).replace(other, own));
+    }
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+}  // namespace
+
 float ReadValue(const QByteArray& text)
 {
-    constexpr float null = static_cast<float>(NullValue);
     if (text.contains("OL"))
-        return null;
-    double v;
-    try {
-        v = conv::StrToFloat(QString::fromUtf8(text.trimmed()));
-    } catch (const EConvertError&) {
-        return null;
-    }
-    if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
-        return null;
-    return static_cast<float>(v);
+        return static_cast<float>(NullValue);
+    return ReadNumber(text).value_or(static_cast<float>(NullValue));
 }
 
 namespace {
@@ -212,27 +234,40 @@ std::optional<float> WrittenValue(std::string_view s, char decimal)
     return static_cast<float>(negative ? -v : v);
 }
 
-// A value as ReadValue reads it. ASCII text in a locale whose decimal separator is '.'
-// or ',' is checked against the pattern StrToFloat accepts and converted in place;
-// anything else (and a number beyond the range of a double) takes ReadValue itself.
-float FastValue(std::string_view text, char decimal)
+// A value as ReadValue reads it; unread is set when the text is neither a number nor "OL"
+// nor empty. ASCII text in a locale whose decimal separator is '.' or ',' is checked against
+// the pattern StrToFloat accepts, with either of the two as the separator, and converted in
+// place; anything else (and a number beyond the range of a double) takes ReadNumber.
+float FastValue(std::string_view text, char decimal, bool& unread)
 {
     constexpr float null = static_cast<float>(NullValue);
-    if (decimal != 0)
+    if (decimal != 0) {
         if (const std::optional<float> v = WrittenValue(text, decimal))
             return *v;
+        // As the writer writes it on a desktop of the other convention.
+        if (const std::optional<float> v = WrittenValue(text, decimal == '.' ? ',' : '.'))
+            return *v;
+    }
     if (HoldsOL(text))
         return null;
     const std::string_view t = Trimmed(text);
+    if (t.empty())
+        return null;
+    const auto slow = [&] {
+        const std::optional<float> v = ReadNumber(Bytes(text));
+        unread = unread || !v;
+        return v.value_or(null);
+    };
+    const auto fail = [&] {
+        unread = true;
+        return null;
+    };
     if (decimal == 0 || !Ascii(t) || t.size() > 64)
-        return ReadValue(Bytes(text));
+        return slow();
     char buf[64];
     size_t n = 0;
-    for (char c : t) {
-        if (decimal != '.' && c == '.')
-            return null;  // under a comma locale a point is no number
-        buf[n++] = c == decimal ? '.' : c;
-    }
+    for (char c : t)
+        buf[n++] = c == ',' ? '.' : c;  // two separators of either kind make no number
     // ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$
     size_t i = 0;
     if (i < n && (buf[i] == '+' || buf[i] == '-'))
@@ -247,12 +282,12 @@ float FastValue(std::string_view text, char decimal)
             ++i;
     } else {
         if (i >= n || buf[i] != '.')
-            return null;
+            return fail();
         const size_t fracStart = ++i;
         while (i < n && IsDigit(buf[i]))
             ++i;
         if (i == fracStart)
-            return null;
+            return fail();
     }
     if (i < n && (buf[i] == 'e' || buf[i] == 'E')) {
         ++i;
@@ -262,19 +297,19 @@ float FastValue(std::string_view text, char decimal)
         while (i < n && IsDigit(buf[i]))
             ++i;
         if (i == expStart)
-            return null;
+            return fail();
     }
     if (i != n)
-        return null;
+        return fail();
     const char* first = buf + (buf[0] == '+' ? 1 : 0);
     if (const std::optional<float> v = WrittenValue(std::string_view(first, size_t(buf + n - first)), '.'))
         return *v;
     double v = 0.0;
     const auto [end, ec] = std::from_chars(first, buf + n, v);
     if (ec != std::errc() || end != buf + n)
-        return ReadValue(Bytes(text));  // beyond a double: the slow way decides
+        return slow();  // beyond a double: the slow way decides
     if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max()))
-        return null;
+        return fail();
     return static_cast<float>(v);
 }
 
@@ -361,17 +396,22 @@ public:
         const int separators = splitter_.Split(line, separator_, fields);
         if (separators == 0)
             return parsed;
-        if (const std::optional<TDateTime> t = locale_->Stamp(Trimmed(fields[0]), day_)) {
+        const std::string_view stamp = Trimmed(fields[0]);
+        if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_)) {
             parsed.hasTime = true;
             parsed.time = *t;
+        } else {
+            parsed.timeUnread = !stamp.empty();
         }
         if (separators == 1) {
             parsed.kind = LineKind::TimeOnly;
             return parsed;
         }
         parsed.kind = LineKind::Values;
-        parsed.first = FastValue(fields[1], locale_->decimal);
-        parsed.second = FastValue(fields[2], locale_->decimal);
+        bool unread = false;
+        parsed.first = FastValue(fields[1], locale_->decimal, unread);
+        parsed.second = FastValue(fields[2], locale_->decimal, unread);
+        parsed.numberUnread = unread;
         return parsed;
     }
 
@@ -496,13 +536,19 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
         const ParsedLine parsed = parser.Parse(line);
         if (parsed.hasTime)
             pending = parsed.time;
+        extent.unreadTimes += parsed.timeUnread ? 1 : 0;
+        extent.unreadNumbers += parsed.numberUnread ? 1 : 0;
         if (parsed.kind == LineKind::Values) {
             kept_.push_back(Kept{pending, parsed.first, parsed.second});
             CountValuesLine(extent, times, pending, parsed);
             pending = kNoTime;
         }
-        if (keepGoing && !keepGoing(extent.points))
+        if (keepGoing && !keepGoing(extent.points)) {
+            // A Cancel keeps the points read so far and nothing beyond them: a time that
+            // lines after the last of them gave is not handed on.
+            pending = kNoTime;
             break;
+        }
     }
     trailingTime_ = pending;
     if (times == 1)
@@ -535,15 +581,57 @@ int PointReader::Read(const ReadSink& sink)
 
 // ---- messages ----
 
+namespace {
+
+QString Lines(int n) { return n == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(n); }
+
+// What did not read, with the forms this desktop reads, so that a file from a desktop set
+// up otherwise shows its cause: "in this desktop's format (dates and times as "...",
+// numbers as "..."): in 3 lines the date and time, in 2 lines a number". Empty when
+// everything read.
+QString UnreadDetail(const Extent& extent)
+{
+    if (extent.unreadTimes <= 0 && extent.unreadNumbers <= 0)
+        return {};
+    const TDateTime example = conv::EncodeDateTime(2026, 4, 13, 8, 5, 9);
+    QStringList parts;
+    if (extent.unreadTimes > 0)
+        parts << QStringLiteral("in %1 the date and time").arg(Lines(extent.unreadTimes));
+    if (extent.unreadNumbers > 0)
+        parts << QStringLiteral("in %1 a number").arg(Lines(extent.unreadNumbers));
+    return QStringLiteral("in this desktop's format (dates and times as \"%1 %2\", numbers as \"%3\"): %4")
+        .arg(conv::DateToStr(example), conv::TimeToStr(example), FormatValue(12.5), parts.join(QStringLiteral(", ")));
+}
+
+}  // namespace
+
 QString NoDataText(const QString& path, const Extent& extent)
 {
+    QString text;
     if (extent.endedAtLine > 0)
-        return QStringLiteral("Cannot open %1: it holds no data line that can be read before its line %2, which is "
+        text = QStringLiteral("Cannot open %1: it holds no data line that can be read before its line %2, which is "
                               "longer than %3 characters.")
-            .arg(conv::QuotedPath(path))
-            .arg(extent.endedAtLine)
-            .arg(MaxLineLength);
-    return QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(conv::QuotedPath(path));
+                   .arg(conv::QuotedPath(path))
+                   .arg(extent.endedAtLine)
+                   .arg(MaxLineLength);
+    else
+        text = QStringLiteral("Cannot open %1: it holds no data lines that can be read.").arg(conv::QuotedPath(path));
+    if (const QString detail = UnreadDetail(extent); !detail.isEmpty())
+        text += QStringLiteral(" Lines do not read %1.").arg(detail);
+    return text;
+}
+
+QString UnreadText(const QString& path, const Extent& extent)
+{
+    const QString detail = UnreadDetail(extent);
+    if (detail.isEmpty())
+        return {};
+    QString text = QStringLiteral("Some lines of %1 do not read %2.").arg(conv::QuotedPath(path), detail);
+    if (extent.unreadTimes > 0)
+        text += QStringLiteral(" Their points have no time of their own.");
+    if (extent.unreadNumbers > 0)
+        text += QStringLiteral(" Numbers that do not read show as OL.");
+    return text;
 }
 
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)

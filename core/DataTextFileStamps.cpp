@@ -453,6 +453,71 @@ private:
     bool twelveHour_ = false;
 };
 
+OtherDesktop OtherDesktopStamp(std::string_view s, const LocaleReading& reading, TDateTime& time)
+{
+    static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    size_t i = 0;
+    const auto number = [&](size_t minDigits, size_t maxDigits, int& v) {
+        const size_t from = i;
+        v = 0;
+        while (i < s.size() && i - from < maxDigits && IsDigit(s[i]))
+            v = v * 10 + (s[i++] - '0');
+        return i - from >= minDigits && (i >= s.size() || !IsDigit(s[i]));
+    };
+    const auto literal = [&](char c) {
+        if (i >= s.size() || s[i] != c)
+            return false;
+        ++i;
+        return true;
+    };
+    int first = 0, second = 0, year = 0, day = 0, month = 0;
+    if (!number(1, 2, first))
+        return OtherDesktop::NotThisForm;
+    if (literal(' ')) {
+        for (int m = 0; m < 12 && !month; ++m)
+            if (s.substr(i, 3) == kMonths[m])
+                month = m + 1;
+        if (!month)
+            return OtherDesktop::NotThisForm;
+        i += 3;
+        if (!literal(' '))
+            return OtherDesktop::NotThisForm;
+        day = first;
+    } else {
+        const char separator = i < s.size() ? s[i] : 0;
+        if (!reading.numericDates || (separator != '.' && separator != '/' && separator != '-'))
+            return OtherDesktop::NotThisForm;
+        ++i;
+        if (!number(1, 2, second))
+            return OtherDesktop::NotThisForm;
+        if (!literal(separator))
+            return OtherDesktop::NotThisForm;
+        month = reading.monthFirst ? first : second;
+        day = reading.monthFirst ? second : first;
+    }
+    if (!number(4, 4, year) || !literal(' '))
+        return OtherDesktop::NotThisForm;
+    int hour = 0, minute = 0, second_ = 0;
+    if (!number(1, 2, hour) || !literal(':') || !number(2, 2, minute) || !literal(':') || !number(2, 2, second_))
+        return OtherDesktop::NotThisForm;
+    const std::string_view marker = s.substr(i);
+    if (marker == " AM" || marker == " PM") {
+        if (hour < 1 || hour > 12)
+            return OtherDesktop::NotThisForm;
+        hour = hour % 12 + (marker == " PM" ? 12 : 0);
+    } else if (!marker.empty()) {
+        return OtherDesktop::NotThisForm;
+    }
+    if (!QDate::isValid(year, month, day))
+        return OtherDesktop::NoSuchDate;
+    const std::optional<TDateTime> t = conv::TryEncodeDateTime(year, month, day, hour, minute, second_);
+    if (!t)
+        return OtherDesktop::NotThisForm;
+    time = *t;
+    return OtherDesktop::Read;
+}
+
 std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& day) const
 {
     if (text.empty())
@@ -460,6 +525,17 @@ std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& d
     if (pattern)
         if (const std::optional<TDateTime> t = pattern->Parse(text, day))
             return t;
+    // Before the locale conversion, which takes microseconds to refuse a line: where both
+    // read a text they give the same time.
+    TDateTime other = 0.0;
+    switch (OtherDesktopStamp(text, *this, other)) {
+    case OtherDesktop::Read:
+        return other;
+    case OtherDesktop::NoSuchDate:
+        return std::nullopt;
+    case OtherDesktop::NotThisForm:
+        break;
+    }
     if (day.anyRefused && text == day.refused)
         return std::nullopt;
     const std::optional<TDateTime> t = ReadTime(text);
@@ -486,6 +562,12 @@ LocaleReading MakeLocaleReading(const QLocale& l)
     const QChar sep = conv::DecimalSeparator();
     if (sep == QLatin1Char('.') || sep == QLatin1Char(','))
         r.decimal = char(sep.unicode());
+    // The order of day, month and year in the locale's own date.
+    const QString format = conv::ShortDateFormat(l);
+    const qsizetype d = format.indexOf(QLatin1Char('d')), m = format.indexOf(QLatin1Char('M')),
+                    y = format.indexOf(QLatin1Char('y'));
+    r.numericDates = d >= 0 && m >= 0 && y > d && y > m;
+    r.monthFirst = m < d;
     if (std::optional<StampPattern> made = StampPattern::Make(l))
         r.pattern = std::make_shared<const StampPattern>(std::move(*made));
     if (r.pattern) {

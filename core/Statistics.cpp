@@ -25,7 +25,7 @@ void SubsetStatistics::Accumulate(float v, double x)
 void SubsetStatistics::Finish()
 {
     if (count != 0)
-        sum = sum / float(count);
+        sum = sum / double(count);
 }
 
 SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y)
@@ -33,8 +33,7 @@ SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<co
     SubsetStatistics st;
     const size_t n = std::min(x.size(), y.size());
     for (size_t i = 0; i < n; ++i)
-        if (!IsEmptyPoint(x[i], y[i]))
-            st.Accumulate(y[i], x[i]);
+        st.Accumulate(y[i], x[i]);
     st.Finish();
     return st;
 }
@@ -53,9 +52,6 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
     double sum = 0.0;
     for (int i = lo; i <= hi; ++i) {
         const float v = y[size_t(i)];
-        if (IsEmptyPoint(x[size_t(i)], v))
-            continue;
-        ++st.count;
         sum += v;
         if (v > st.max) {
             st.max = v;
@@ -66,7 +62,7 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
             st.minX = x[size_t(i)];
         }
     }
-    st.average = st.count > 0 ? sum / double(st.count) : 0.0;
+    st.average = sum / double(hi - lo + 1);
     st.valueA = y[size_t(st.a)];
     st.timeA = x[size_t(st.a)];
     st.valueB = y[size_t(st.b)];
@@ -88,14 +84,6 @@ QString SamplingRateText(int32_t seconds)
 {
     auto two = [](int64_t v) { return (QStringLiteral("0") + QString::number(v)).right(2); };
     return two(int64_t(seconds) / 60) + QLatin1Char(':') + two(int64_t(seconds) % 60);
-}
-
-int FilledPoints(std::span<const double> x, std::span<const float> y)
-{
-    int n = int(std::min(x.size(), y.size()));
-    while (n > 0 && IsEmptyPoint(x[size_t(n - 1)], y[size_t(n - 1)]))
-        --n;
-    return n;
 }
 
 int NearestPointIndex(std::span<const double> xs, double x)

@@ -15,23 +15,25 @@ inline bool IsOverLimit(float v) { return v > kOverLimit || v < -kOverLimit; }
 inline bool InAverageRange(float v) { return v > -kOverLimit && v < kOverLimit; }
 // The charts' null value: a point that holds it is not drawn.
 constexpr float kNullValue = 9999.0f;
-// A point that nothing was stored in: no time and the null value (a chart's padding beyond
-// the points of its file). It is listed, but takes no part in any statistic.
-inline bool IsEmptyPoint(double x, float y) { return x == 0.0 && y == kNullValue; }
 
 // Maximum, minimum (each with the X of its first occurrence) and average of one subset.
+// Every point handed in takes part, whatever its value: the callers hand in the points a
+// recording holds and nothing else.
 struct SubsetStatistics {
     float max = -9999.0f;
     double maxX = 0.0;
     float min = 9999.0f;
     double minX = 0.0;
-    float sum = 0.0f;   // the average once Finish() has run
+    // Summed in double: a float sum of millions of values stops taking small ones in, and
+    // a full memory of a constant 50.0 would average 48.3.
+    double sum = 0.0;   // the average once Finish() has run
     int32_t count = 0;  // values that took part in the average
 
     void Accumulate(float v, double x);
     void Finish();
     bool HasAverage() const { return count != 0; }
-    float Average() const { return sum; }
+    // Kept and shown as a float, as the other values are.
+    float Average() const { return static_cast<float>(sum); }
 };
 
 // x and y are the subset's cells; they may differ in length, only the common part counts.
@@ -48,7 +50,6 @@ struct CursorStatistics {
     float min = 99999.0f;
     double minX = 0.0;
     double average = 0.0;
-    int32_t count = 0;      // points between the lines that took part (empty ones do not)
 };
 
 // Indexes beyond the subset are clamped to its last point, so no cell outside is read.
@@ -58,9 +59,6 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
 int32_t SamplingRateSeconds(double first, double last, int32_t n);
 // "mm:ss", each part cut to its last two digits (7200 s gives "20:00").
 QString SamplingRateText(int32_t seconds);
-
-// The number of points up to the last one that is not empty (the points a file filled).
-int FilledPoints(std::span<const double> x, std::span<const float> y);
 
 // Index of the point whose X is nearest to x, for X rising with the index: ties go to the
 // later point, an x left of the first point gives 0 and one right of the last n - 1.

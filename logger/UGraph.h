@@ -80,6 +80,14 @@ public:
     void PESGraph1GraphHotSpot(bool dblClick, int axisIndex, double xval, double yval);
     void PESGraph1GraphAnnotHotSpot(bool dblClick, int nIndex);
 
+    // ---- the points of the recording ----
+    // The points a text file stored in the chart: the chart may hold more (it is set up for
+    // at least four, and for every line counted before a Cancel), which belong to no
+    // recording. -1: every point of the chart is one of the recording.
+    int32_t StoredPoints = -1;
+    // The points that are listed, counted and that the cursors stand on.
+    int DataPoints() const;
+
     // ---- cursor state of this window (one set per window, not shared) ----
     int32_t CursorAIndex = 0;
     int32_t CursorBIndex = 0;

@@ -19,11 +19,17 @@ constexpr uint32_t kGreen = PEargb(255, 0, 255, 0);
 constexpr uint32_t kGrey = PEargb(255, 128, 128, 128);
 }  // namespace
 
+int TfrmGraph::DataPoints() const
+{
+    const int n = PESGraph1->Points();
+    return StoredPoints < 0 ? n : std::min(n, int(StoredPoints));
+}
+
 void TfrmGraph::FillDataList()
 {
     // The rows are made as the list shows them: a recording of a million points lists at once.
     Grid3->BeginUpdate();
-    Grid3->SetRowCount(PESGraph1->Points() + 1);
+    Grid3->SetRowCount(DataPoints() + 1);
     Grid3->SetCellSource([this](int col, int row) { return PointCellText(col, row); });
     Grid3->EndUpdate();
 }
@@ -32,7 +38,7 @@ QString TfrmGraph::PointCellText(int col, int row) const
 {
     const PESGraph& g = *PESGraph1;
     const int i = row - 1;
-    if (i < 0 || i >= g.Points())
+    if (i < 0 || i >= DataPoints())
         return {};
     switch (col) {
     case 0:
@@ -55,7 +61,7 @@ QString TfrmGraph::PointCellText(int col, int row) const
 void TfrmGraph::ShowPointCursor(int point)
 {
     PESGraph& g = *PESGraph1;
-    const int n = g.Points();
+    const int n = DataPoints();
     g.SetLineAnnotationTextSize(100);
     QString text;
     if (n > 0) {
@@ -135,7 +141,7 @@ void TfrmGraph::PESGraph1MouseUp()
     PESGraph& g = *PESGraph1;
     g.SetVertLineAnnotationColor(1, kBlue);
     g.SetVertLineAnnotationColor(2, kGreen);
-    const int n = g.Points();
+    const int n = DataPoints();
     if (n < 2 || g.XDataII(0, 0) == g.XDataII(0, n - 1)) {
         Drag.DraggingCursorA = 0;
         Drag.DraggingCursorB = 0;
@@ -161,22 +167,18 @@ int TfrmGraph::NearestPointIndex(int cursor)
     double x = 0, y = 0;
     if (!MousePositionInData(x, y))
         return cursor == 1 ? CursorAIndex : CursorBIndex;
-    return std::max(0, stats::NearestPointIndex(PESGraph1->XOf(0), x));
+    return std::max(0, stats::NearestPointIndex(PESGraph1->XOf(0).first(size_t(DataPoints())), x));
 }
 
 void TfrmGraph::UpdateStatistics()
 {
     PESGraph& g = *PESGraph1;
-    const int n = g.Points();
-    // Empty points after the last filled one (a file's padding) have no time: the rate is
-    // that of the filled ones.
-    const int filled = stats::FilledPoints(g.XOf(0), g.YOf(0));
+    const int n = DataPoints();
     if (n > 0) {
-        const int m = filled > 0 ? filled : n;
         const double first = g.XDataII(0, 0);
-        const double last = g.XDataII(0, m - 1);
+        const double last = g.XDataII(0, n - 1);
         txtStartTime->setText(conv::DateTimeToStr(first));
-        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, m)));
+        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, n)));
     } else {
         txtStartTime->clear();
         txtSamplingRate->setEditText(stats::SamplingRateText(0));
@@ -184,7 +186,8 @@ void TfrmGraph::UpdateStatistics()
     txtDataNo->setText(conv::IntToStr(n));
 
     const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
-    const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(g.XOf(t), g.YOf(t));
+    const stats::SubsetStatistics st =
+        stats::ComputeSubsetStatistics(g.XOf(t).first(size_t(n)), g.YOf(t).first(size_t(n)));
     txtT1Max->setText(stats::IsOverLimit(st.max) ? QStringLiteral("OL")
                                                  : ValueText(st.max) + QStringLiteral("@") + conv::DateTimeToStr(st.maxX));
     txtT1Min->setText(stats::IsOverLimit(st.min) ? QStringLiteral("OL")
@@ -195,8 +198,9 @@ void TfrmGraph::UpdateStatistics()
 void TfrmGraph::UpdateCursorStatistics()
 {
     const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
-    const stats::CursorStatistics st = stats::ComputeCursorStatistics(PESGraph1->XOf(t), PESGraph1->YOf(t),
-                                                                      CursorAIndex, CursorBIndex);
+    const size_t n = size_t(DataPoints());
+    const stats::CursorStatistics st = stats::ComputeCursorStatistics(PESGraph1->XOf(t).first(n),
+                                                                      PESGraph1->YOf(t).first(n), CursorAIndex, CursorBIndex);
     QLineEdit* const all[] = {txtCursorA, txtCursorATime, txtCursorB, txtCursorBTime, txtMaxAB,
                               txtMaxABTime, txtMinAB, txtMinABTime, txtAvgAB};
     if (!st.valid) {
@@ -208,12 +212,6 @@ void TfrmGraph::UpdateCursorStatistics()
     txtCursorATime->setText(conv::DateTimeToStr(st.timeA));
     txtCursorB->setText(ValueText(st.valueB));
     txtCursorBTime->setText(conv::DateTimeToStr(st.timeB));
-    // Between lines that enclose only empty points there is nothing to sum up.
-    if (st.count == 0) {
-        for (QLineEdit* e : {txtMaxAB, txtMaxABTime, txtMinAB, txtMinABTime, txtAvgAB})
-            e->clear();
-        return;
-    }
     txtMaxAB->setText(ValueText(st.max));
     txtMaxABTime->setText(conv::DateTimeToStr(st.maxX));
     txtMinAB->setText(ValueText(st.min));

@@ -142,6 +142,16 @@ void TfrmMain::OpenSingleDataFile()
         return;
 
     const QString ext = LowerExtension(path);
+    // A name of no kind this command reads would give a window of nothing: the user is told
+    // which names it takes instead.
+    if (ext != QLatin1String(".ghf") && !textfile::SeparatorForExtension(ext)) {
+        platform::ShowMessage(QStringLiteral("Cannot open %1: single data files are opened from names ending in "
+                                             ".ghf (graph file)%2.")
+                                  .arg(QuotedPath(path), CommaDecimal() ? QStringLiteral(" or .txt (tab-separated text)")
+                                                                        : QStringLiteral(", .txt (tab-separated text) or "
+                                                                                         ".csv (comma-separated text)")));
+        return;
+    }
     if (const char sep = textfile::SeparatorForExtension(ext)) {
         // The text reader makes its window only once the file held data.
         try {
@@ -276,7 +286,9 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
         textfile::PointReader points(separator);
         extent = points.Count(file, letEventsThrough);
         file.close();
-        // A cancelled counting still shows the chart as far as it was set up.
+        // A Cancel during the counting keeps every point read up to it: the chart is set up
+        // for those and they are stored.
+        const bool cancelled = !going;
         noData = going && !extent.holdsData;
         if (!noData) {
             window = CreateSingleFileWindow(path);
@@ -288,7 +300,7 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
             const double t2 = extent.secondTime;
             SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
         }
-        if (!noData && going && chart) {
+        if (!noData && chart) {
             textfile::ReadSink sink;
             sink.setTime = [&](int k, TDateTime x) {
                 // Both subsets at once: the chart keeps their common X once.
@@ -298,11 +310,18 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
                 chart->SetYData(0, k, first);
                 chart->SetYData(1, k, second);
             };
-            sink.keepGoing = letEventsThrough;
+            // The points a cancelled counting read are stored all the same, events let through.
+            sink.keepGoing = [&](int count) {
+                if (!cancelled)
+                    return letEventsThrough(count);
+                if (pacer.Due())
+                    QApplication::processEvents();
+                return !chart.isNull();
+            };
             stored = points.Read(sink);
             // The plot takes the million cells here, between two rounds of events, rather than
             // in the final steps that follow without any.
-            if (chart && going) {
+            if (chart) {
                 QApplication::processEvents();
                 if (chart)
                     chart->PrepareCells();
@@ -316,10 +335,17 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
     }
     if (!alive)
         return;
+    // The chart may hold more points than the file filled (at least four, and after a Cancel
+    // those counted beyond the stored ones): only the stored ones are listed and counted.
+    window->StoredPoints = stored;
     FinishSingleFileWindow(window);
     // A line too long to read ends the reading where it stands; the points before it show.
     if (alive && going && extent.endedAtLine > 0)
         platform::ShowMessage(textfile::EndedEarlyText(path, extent.endedAtLine, stored));
+    // A file written on a desktop set up otherwise is said once, with what did not read.
+    if (alive)
+        if (const QString unread = textfile::UnreadText(path, extent); !unread.isEmpty())
+            platform::ShowMessage(unread);
 }
 
 TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)

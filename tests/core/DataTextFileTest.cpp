@@ -729,3 +729,98 @@ TEST(TextFileReading, HandEditedLinesReadInTheLocalesOrder)
             EXPECT_EQ(got[i].time, i == 1 || i == 2 ? expected : written) << c.locale << " line " << i;
     }
 }
+
+// The stamps and numbers the writer writes on the other desktops the program runs on: dates
+// with '.', '/' or '-' in this desktop's order of day and month, the C locale's month names,
+// "AM"/"PM" after the time, and either decimal separator. What still does not read is marked,
+// so that the opening can say so.
+TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInThisDesktopsOrder)
+{
+    const TDateTime morning = conv::EncodeDateTime(2026, 4, 13, 8, 5, 9);
+    struct Case {
+        const char* locale;
+        const char* stamp;
+        std::optional<TDateTime> time;
+    } cases[] = {
+        {"de_DE.UTF-8", "13/04/2026 08:05:09", morning},
+        {"de_DE.UTF-8", "13-04-2026 08:05:09", morning},
+        {"de_DE.UTF-8", "13 Apr 2026 08:05:09", morning},
+        {"de_DE.UTF-8", "13/04/2026 8:05:09 PM", conv::EncodeDateTime(2026, 4, 13, 20, 5, 9)},
+        {"de_DE.UTF-8", "4/13/2026 8:05:09 AM", std::nullopt},  // no 13th month
+        {"de_DE.UTF-8", "1/4/2026 12:05:09 AM", conv::EncodeDateTime(2026, 4, 1, 0, 5, 9)},  // day first here
+        {"de_DE.UTF-8", "13/04.2026 08:05:09", std::nullopt},
+        {"de_DE.UTF-8", "013/04/2026 08:05:09", std::nullopt},
+        {"de_DE.UTF-8", "13/04/2026 13:05:09 PM", std::nullopt},
+        {"fr_FR.UTF-8", "13.04.2026 08:05:09", morning},
+        {"en_GB.UTF-8", "13.04.2026 08:05:09", morning},
+        {"C.UTF-8", "13.04.2026 08:05:09", morning},
+        {"C.UTF-8", "4/13/2026 8:05:09 AM", std::nullopt},
+        {"en_US.UTF-8", "4.13.2026 08:05:09", morning},  // month first here
+        {"en_US.UTF-8", "13/04/2026 08:05:09", std::nullopt},
+        {"en_US.UTF-8", "13 Apr 2026 08:05:09", morning},
+        {"en_US.UTF-8", "13 Apr 2026 12:05:09 PM", conv::EncodeDateTime(2026, 4, 13, 12, 5, 9)},
+    };
+    for (const Case& c : cases) {
+        ProcessLocale locale(c.locale);
+        const ParsedLine p = ParseLine(QByteArray(c.stamp) + "\tOL\t1", Tab);
+        EXPECT_EQ(p.hasTime, c.time.has_value()) << c.locale << " " << c.stamp;
+        EXPECT_EQ(p.timeUnread, !c.time.has_value()) << c.locale << " " << c.stamp;
+        if (c.time && p.hasTime) {
+            EXPECT_EQ(p.time, *c.time) << c.locale << " " << c.stamp;
+        }
+    }
+    // A locale whose own dates begin with the year reads no numeric dates of other desktops,
+    // whose order it cannot know; month names it reads.
+    conv::SetFormatLocale(QLocale(QStringLiteral("ja_JP")));
+    EXPECT_FALSE(ParseLine("13/04/2026 08:05:09\t1\t2", Tab).hasTime);
+    EXPECT_EQ(ParseLine("13 Apr 2026 08:05:09\t1\t2", Tab).time, morning);
+    conv::ResetFormatLocale();
+
+    struct Value {
+        const char* text;
+        float value;
+        bool unread;
+    } values[] = {
+        {"12.5", 12.5f, false}, {"12,5", 12.5f, false},  {"-0,25", -0.25f, false}, {"1,5e2", 150.0f, false},
+        {"OL", Null, false},    {"", Null, false},       {"1,2.5", Null, true},    {"1.2.5", Null, true},
+        {"12 5", Null, true},   {"\xc2\xa0" "12,5", 12.5f, false},
+    };
+    for (const char* name : {"en_GB.UTF-8", "de_DE.UTF-8"}) {
+        ProcessLocale locale(name);
+        for (const Value& v : values) {
+            const ParsedLine p = ParseLine(QByteArray("x\t") + v.text + "\t" + v.text, Tab);
+            EXPECT_EQ(p.first, v.value) << name << " " << v.text;
+            EXPECT_EQ(p.second, v.value) << name << " " << v.text;
+            EXPECT_EQ(p.numberUnread, v.unread) << name << " " << v.text;
+            EXPECT_EQ(ReadValue(QByteArray(v.text)), v.value) << name << " " << v.text;
+        }
+        // One number that does not read marks the line, whichever field it stands in.
+        EXPECT_TRUE(ParseLine("x\t1.5\tabc", Tab).numberUnread) << name;
+        EXPECT_TRUE(ParseLine("x\tabc\t1.5", Tab).numberUnread) << name;
+    }
+}
+
+// The counting tells how many lines did not read, by part.
+TEST(TextFileReading, TheCountingTellsHowManyLinesDidNotReadAndWhichPart)
+{
+    ProcessLocale locale("en_GB.UTF-8");
+    const QByteArray file = "13/04/2026 08:05:09\t1.5\t2.5\r\n"
+                            "4/13/2026 8:05:19 AM\t1.5\t2.5\r\n"
+                            "4/13/2026 8:05:29 AM\t1.5\r\n"
+                            "13/04/2026 08:05:39\tabc\tOL\r\n"
+                            "junk without separators\r\n"
+                            "\t\t\r\n";
+    QByteArray bytes = file;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    PointReader reader(Tab);
+    const Extent e = reader.Count(buffer);
+    EXPECT_EQ(e.points, 4);
+    EXPECT_EQ(e.unreadTimes, 2);
+    EXPECT_EQ(e.unreadNumbers, 1);
+    EXPECT_EQ(UnreadText("/data/run.txt", e),
+              QStringLiteral("Some lines of \"/data/run.txt\" do not read in this desktop's format (dates and times as "
+                             "\"13/04/2026 08:05:09\", numbers as \"12.5\"): in 2 lines the date and time, in 1 line a "
+                             "number. Their points have no time of their own. Numbers that do not read show as OL."));
+    EXPECT_EQ(UnreadText("/data/run.txt", Extent{}), QString());
+}

@@ -1,6 +1,7 @@
 // Statistics, rate text, nearest point and the cursor drag rules of the graph window.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "core/CursorDrag.h"
@@ -83,36 +84,38 @@ TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
     EXPECT_FALSE(stats::ComputeCursorStatistics({}, {}, 0, 0).valid);
 }
 
-TEST(EmptyPoints, NoTimeAndTheNullValueTakeNoPartWhileReadingsOutOfRangeDo)
+TEST(SubsetStatistics, EveryPointHandedInTakesPartWhateverItsTimeAndValue)
 {
-    // Two points of a file, then the chart's padding: no time, the null value.
-    const std::vector<double> x = {46000.0, 46000.5, 0.0, 0.0};
-    const std::vector<float> y = {20.0f, 9999.0f, 9999.0f, 9999.0f};
+    // A reading whose line gave no time and "OL": the callers hand in the points of the
+    // recording, and such a point is one of them.
+    const std::vector<double> x = {46000.0, 0.0, 46000.5};
+    const std::vector<float> y = {20.0f, 9999.0f, 30.0f};
     const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(x, y);
-    EXPECT_EQ(st.max, 9999.0f);  // an out-of-range reading with a time still makes it "OL"
-    EXPECT_EQ(st.maxX, x[1]);
+    EXPECT_EQ(st.max, 9999.0f);  // shown as "OL"
+    EXPECT_EQ(st.maxX, 0.0);
     EXPECT_EQ(st.min, 20.0f);
-    EXPECT_EQ(st.count, 1);
+    EXPECT_EQ(st.count, 2);
+    EXPECT_FLOAT_EQ(st.Average(), 25.0f);
+    const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, y, 0, 2);
+    EXPECT_EQ(ab.max, 9999.0f);
+    EXPECT_DOUBLE_EQ(ab.average, (20.0 + 9999.0 + 30.0) / 3.0);
+}
 
-    const std::vector<float> values = {20.0f, 30.0f, 9999.0f, 9999.0f};
-    const stats::SubsetStatistics plain = stats::ComputeSubsetStatistics(x, values);
-    EXPECT_EQ(plain.max, 30.0f);
-    EXPECT_EQ(plain.min, 20.0f);
-    const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, values, 0, 3);
-    EXPECT_EQ(ab.count, 2);
-    EXPECT_EQ(ab.max, 30.0f);
-    EXPECT_DOUBLE_EQ(ab.average, 25.0);
-    const stats::CursorStatistics padding = stats::ComputeCursorStatistics(x, values, 2, 3);
-    EXPECT_TRUE(padding.valid);
-    EXPECT_EQ(padding.count, 0);
-    EXPECT_EQ(padding.valueA, 9999.0f);  // the point itself is still listed
-
-    // A value without a time, or a time with the null value, is a point of the file.
-    EXPECT_FALSE(stats::IsEmptyPoint(0.0, 5.0f));
-    EXPECT_FALSE(stats::IsEmptyPoint(46000.0, 9999.0f));
-    EXPECT_EQ(stats::FilledPoints(x, values), 2);
-    EXPECT_EQ(stats::FilledPoints(x, y), 2);
-    EXPECT_EQ(stats::FilledPoints({}, {}), 0);
+TEST(SubsetStatistics, TheAverageOfMillionsOfPointsIsTheirValue)
+{
+    // A float sum stops taking the values in once it is large: 45.6 averaged 45.376 over a
+    // million points, 50.0 gave 48.3 over a full logger memory.
+    struct Case {
+        float value;
+        int points;
+    } cases[] = {{45.6f, 1000000}, {50.0f, 4194304}, {23.5f, 4194304}, {-12.3f, 2000000}};
+    const std::vector<double> x(4194304, 46000.0);
+    for (const Case& c : cases) {
+        const std::vector<float> y(size_t(c.points), c.value);
+        const stats::SubsetStatistics st = stats::ComputeSubsetStatistics(std::span(x).first(y.size()), y);
+        EXPECT_EQ(st.count, c.points);
+        EXPECT_FLOAT_EQ(st.Average(), c.value) << c.value << " x " << c.points;
+    }
 }
 
 TEST(SamplingRate, SecondsAndText)

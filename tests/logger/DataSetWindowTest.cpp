@@ -97,3 +97,17 @@ TEST_F(DataSetWindowTest, ShownSetsKeepTheMarksRemovableByDoubleClick) {
         EXPECT_TRUE(LoggerGraph->PESGraph1->AllowGraphAnnotHotSpots()) << "set " << set;
     }
 }
+
+// The average of a large set is its value: a sum in float lost the later points of a
+// million (45.6 averaged 45.376).
+TEST_F(DataSetWindowTest, TheAverageOfALargeSetOfOneValueIsThatValue) {
+    testimage::Set set{.points = 1000000};
+    set.samples.assign(size_t(set.points), {456, 235});
+    const auto image = testimage::Build({set});
+    ASSERT_EQ(Parse(image, int(image.size()), 1), drSuccess);
+    frmMain->ShowDataSet(0);
+    EXPECT_EQ(LoggerGraph->txtT1Max->text().section(QLatin1Char('@'), 0, 0), ValueText(45.6f));
+    EXPECT_EQ(LoggerGraph->txtT1Avg->text(), AverageText(45.6f));
+    LoggerGraph->TabControl1->setCurrentIndex(1);
+    EXPECT_EQ(LoggerGraph->txtT1Avg->text(), AverageText(23.5f));
+}

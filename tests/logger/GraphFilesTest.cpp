@@ -102,6 +102,63 @@ TEST_P(GraphFilesLocale, GraphAndTextFilesOpenAgainWithTheSameData)
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 }
 
+// A file the program wrote on a desktop set up otherwise reads as it was written: dates with
+// '.', '/' or '-' in this desktop's order of day and month or with the C locale's month
+// names, numbers with either decimal separator. Where the order cannot be the writer's (a
+// 13th month), the dates do not read, and a message names the file and says so.
+TEST_F(GraphFilesFixture, FilesWrittenOnEveryDesktopReadOnEveryOtherOrSayWhyNot)
+{
+    const std::string locales[] = {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
+    const auto monthFirst = [](const std::string& l) { return l.starts_with("en_US"); };
+    TfrmMain& main = MakeMain();
+    auto chart = MakeChart(6);  // with "OL" among the values
+    // Across noon, on a day that cannot be a month.
+    for (int i = 0; i < 6; ++i)
+        chart->SetXDataII(-1, i, conv::EncodeDateTime(2026, 4, 13, 11, 58, 0) + i / 1440.0);
+    for (const std::string& writer : locales) {
+        QStringList files;
+        {
+            ProcessLocale written(writer);
+            for (const char* ext : {".txt", ".csv"}) {
+                files << DataDir() + QString::fromStdString(writer.substr(0, writer.find('.'))) + ext;
+                ChooseFile(files.back());
+                main.SaveSingleDataSet(chart.get());
+            }
+        }
+        for (const std::string& reader : locales) {
+            ProcessLocale reading(reader);
+            const bool datesRead =
+                writer == reader || writer.starts_with("C.") || (!monthFirst(writer) && !monthFirst(reader));
+            for (const QString& path : files) {
+                SCOPED_TRACE(writer + " " + path.section('.', -1).toStdString() + " read in " + reader);
+                platform::DialogSeam::Clear();
+                frmGraph = nullptr;
+                TfrmGraph* window = Open(main, path);
+                ASSERT_NE(window, nullptr);
+                const PESGraph& back = *window->PESGraph1;
+                ASSERT_EQ(window->DataPoints(), 6);
+                for (int i = 0; i < 6; ++i)
+                    for (int s = 0; s < 2; ++s) {
+                        const float v = chart->YData(s, i);
+                        EXPECT_NEAR(back.YData(s, i), std::fabs(v) <= 3000.0f ? v : 9999.0f, 0.051f) << s << " " << i;
+                        EXPECT_NEAR(back.XDataII(s, i), datesRead ? chart->XDataII(s, i) : 0.0, 0.5 / 86400) << i;
+                    }
+                if (datesRead) {
+                    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+                } else {
+                    const TDateTime example = conv::EncodeDateTime(2026, 4, 13, 8, 5, 9);
+                    EXPECT_EQ(platform::DialogSeam::Shown(),
+                              QStringList{QStringLiteral("Some lines of \"%1\" do not read in this desktop's format (dates "
+                                                         "and times as \"%2 %3\", numbers as \"%4\"): in 6 lines the date "
+                                                         "and time. Their points have no time of their own.")
+                                              .arg(QDir::toNativeSeparators(path), conv::DateToStr(example),
+                                                   conv::TimeToStr(example), textfile::FormatValue(12.5))});
+                }
+            }
+        }
+    }
+}
+
 TEST_F(GraphFilesFixture, TheDialogsOfSingleFilesOfferCsvOnlyWithoutADecimalComma)
 {
     TfrmMain& main = MakeMain();
@@ -124,7 +181,7 @@ TEST_F(GraphFilesFixture, TheDialogsOfSingleFilesOfferCsvOnlyWithoutADecimalComm
     EXPECT_EQ(frmGraph, nullptr);  // a cancelled open makes no window
 }
 
-TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingSaysWhichItTakesAndOpensAnEmptyWindow)
+TEST_F(GraphFilesFixture, AnyOtherExtensionWritesAndOpensNothingAndSaysWhichItTakes)
 {
     TfrmMain& main = MakeMain();
     auto chart = MakeChart(3);
@@ -136,11 +193,31 @@ TEST_F(GraphFilesFixture, AnyOtherExtensionWritesNothingSaysWhichItTakesAndOpens
                                          "with .ghf (graph file), .txt (tab-separated text) or .csv (comma-separated "
                                          "text).")
                               .arg(QDir::toNativeSeparators(DataDir() + "set.dat"))});
-    platform::DialogSeam::Clear();
-    TfrmGraph* window = Open(main, WriteFile("set.dat", "01/04/2026 08:00:00\t1.0\t2.0\r\n"));
-    ASSERT_NE(window, nullptr);
-    EXPECT_NE(window->PESGraph1->YData(0, 0), 1.0f);
-    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+
+    // The open says which names it reads (CSV where the dialogs offer it) and makes no window.
+    const QByteArray line = "01/04/2026 08:00:00\t1.0\t2.0\r\n";
+    struct Case {
+        const char* name;
+        const char* locale;
+        const char* takes;
+    } cases[] = {
+        {"readings.dat", "en_GB", ".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)"},
+        {"all3.718", "en_GB", ".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)"},
+        {"readings.dat", "de_DE", ".ghf (graph file) or .txt (tab-separated text)"},
+    };
+    for (const Case& c : cases) {
+        conv::SetFormatLocale(QLocale(QString::fromLatin1(c.locale)));
+        const QString path = WriteFile(c.name, line);
+        platform::DialogSeam::Clear();
+        Open(main, path);
+        EXPECT_EQ(platform::DialogSeam::Shown(),
+                  QStringList{QStringLiteral("Cannot open \"%1\": single data files are opened from names ending in %2.")
+                                  .arg(QDir::toNativeSeparators(path), QString::fromLatin1(c.takes))})
+            << c.name;
+        EXPECT_TRUE(main.MdiArea->subWindowList().isEmpty()) << c.name;
+        EXPECT_EQ(frmGraph, nullptr) << c.name;
+        EXPECT_FALSE(main.FileOperationRunning()) << c.name;
+    }
 }
 
 TEST_F(GraphFilesFixture, AGraphFileThatGivesNoChartIsNamedAndLeavesNoWindow)
@@ -315,15 +392,14 @@ TEST_F(GraphFilesFixture, AWindowFromAFileShowsAndCountsOnlyTheFilesValuesWhatev
     EXPECT_TRUE(window->txtT1Min->text().startsWith(ValueText(20.0) + "@")) << window->txtT1Min->text().toStdString();
     EXPECT_EQ(window->txtT1Avg->text(), AverageText(25.0));
     EXPECT_EQ(window->txtSamplingRate->currentText(), QStringLiteral("01:00"));
-    // The cursor lines stand at points 1 and 2 of 4: between them the file's values only.
-    EXPECT_EQ(window->CursorAIndex, 1);
-    EXPECT_EQ(window->CursorBIndex, 2);
+    EXPECT_EQ(window->txtDataNo->text(), QStringLiteral("2"));
+    // The cursor lines stand on the file's two points, and only those are listed.
+    EXPECT_EQ(window->CursorAIndex, 0);
+    EXPECT_EQ(window->CursorBIndex, 1);
     EXPECT_EQ(window->txtMaxAB->text(), ValueText(30.0));
-    EXPECT_EQ(window->txtMinAB->text(), ValueText(30.0));
-    EXPECT_EQ(window->txtAvgAB->text(), ValueText(30.0));
-    // A padding point is listed as any null point is.
-    EXPECT_EQ(window->Grid3->Cells(3, 4), QStringLiteral("OL"));
-    EXPECT_EQ(window->Grid3->Cells(4, 4), ValueText(9999.0));
+    EXPECT_EQ(window->txtMinAB->text(), ValueText(20.0));
+    EXPECT_EQ(window->txtAvgAB->text(), ValueText(25.0));
+    EXPECT_EQ(window->Grid3->RowCount(), 3);
 
     // Nor does the "DataLogger" window, set up from the same template, keep its cells.
     main.CreateLoggerGraphWindow();
@@ -332,6 +408,63 @@ TEST_F(GraphFilesFixture, AWindowFromAFileShowsAndCountsOnlyTheFilesValuesWhatev
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(logger.YData(0, i), 9999.0f) << i;
         EXPECT_EQ(logger.XDataII(0, i), 0.0) << i;
+    }
+}
+
+// The points of a file are those it stored, whatever they hold: a reading without a date
+// that is out of range is one of them, and the rows the chart has beyond them are none.
+TEST_F(GraphFilesFixture, TheWindowCountsListsAndPlacesItsCursorsOnThePointsTheFileStored)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    const auto line = [&](int i, double first, double second) {
+        return textfile::FormatLine(t0 + i / 1440.0, first, second, '\t');
+    };
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int points;
+        int a, b;          // the cursor lines
+        const char* max;   // humidity maximum, before its "@"
+        const char* avg;   // humidity average
+        int unreadDates;   // lines whose date the message names
+    } cases[] = {
+        {"one point", line(0, 40.0, 20.0), 1, 0, 0, "40.0", "40.000", 0},
+        {"two points", line(0, 40.0, 20.0) + line(1, 44.0, 21.0), 2, 0, 1, "44.0", "42.000", 0},
+        {"three points", line(0, 40.0, 20.0) + line(1, 44.0, 21.0) + line(2, 42.0, 22.0), 3, 1, 2, "44.0", "42.000", 0},
+        {"a hand-edited reading without a date", line(0, 40.0, 20.0) + line(1, 30.0, 21.0) + "not a date\tOL\t23.0\r\n" +
+                                                     line(3, 20.0, 24.0) + line(4, 10.0, 26.0),
+         5, 1, 3, "OL", "25.000", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::DialogSeam::Clear();
+        const QString path = WriteFile("points.txt", c.file);
+        TfrmGraph* window = Open(main, path);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->PESGraph1->Points(), std::max(c.points, 4));
+        EXPECT_EQ(window->txtDataNo->text(), QString::number(c.points));
+        EXPECT_EQ(window->Grid3->RowCount(), c.points + 1);
+        EXPECT_EQ(window->txtT1Max->text().section(QLatin1Char('@'), 0, 0), QString::fromLatin1(c.max));
+        EXPECT_EQ(window->txtT1Avg->text(), QString::fromLatin1(c.avg));
+        EXPECT_EQ(window->CursorAIndex, c.a);
+        EXPECT_EQ(window->CursorBIndex, c.b);
+        // The lines stand on the file's points, never on a row of 1899.
+        for (QLineEdit* time : {window->txtCursorATime, window->txtCursorBTime, window->txtStartTime})
+            EXPECT_TRUE(time->text().contains(QStringLiteral("2026"))) << time->text().toStdString();
+        EXPECT_EQ(window->txtSamplingRate->currentText(), c.points > 1 ? QStringLiteral("01:00") : QStringLiteral("00:00"));
+        if (c.unreadDates) {
+            EXPECT_EQ(window->Grid3->Cells(3, 3), QStringLiteral("OL"));
+            EXPECT_EQ(window->Grid3->Cells(4, 3), ValueText(23.0));
+            ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
+            EXPECT_TRUE(platform::DialogSeam::Shown()[0].contains(QStringLiteral("in 1 line the date and time")));
+        } else {
+            EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+        }
+        // A click on the chart's last row, were it listed, puts the point cursor on the file's last point.
+        window->ShowPointCursor(3);
+        EXPECT_EQ(window->PESGraph1->VertLineAnnotation(0), window->PESGraph1->XDataII(0, std::min(3, c.points - 1)));
     }
 }
 
@@ -375,15 +508,38 @@ TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
     EXPECT_FALSE(main.FileOperationRunning());
     EXPECT_EQ(frmScope, nullptr);
 
-    // Cancel while the file is still counted: the chart keeps its set-up and no value.
+    // Only the points stored before the Cancel are listed and counted.
+    const int kept = window->DataPoints();
+    EXPECT_GT(kept, 5);
+    EXPECT_LT(kept, 3000);
+    EXPECT_EQ(window->Grid3->RowCount(), kept + 1);
+    EXPECT_EQ(window->txtDataNo->text(), QString::number(kept));
+
+    // Cancel while the file is still counted: every point read up to then is kept, with its
+    // time and values, and nothing beyond it.
     QTimer::singleShot(0, &main, [] {
         if (frmScope)
             frmScope->BitBtn2->click();
     });
     window = Open(main, DataDir() + "long.txt");
     ASSERT_NE(window, nullptr);
-    EXPECT_LT(window->PESGraph1->Points(), 3000);
-    EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 0), 9999.0f);
+    const PESGraph& read = *window->PESGraph1;
+    const int n = window->DataPoints();
+    EXPECT_GT(n, 0);
+    EXPECT_LT(n, 3000);
+    EXPECT_EQ(read.Points(), std::max(n, 4));
+    for (int i = 0; i < n; ++i)
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_NEAR(read.XDataII(s, i), chart->XDataII(s, i), 0.5 / 86400) << i;
+            const float v = chart->YData(s, i);
+            EXPECT_NEAR(read.YData(s, i), std::fabs(v) <= 3000.0f ? v : 9999.0f, 0.051f) << s << " " << i;
+        }
+    EXPECT_EQ(window->Grid3->RowCount(), n + 1);
+    EXPECT_EQ(window->Grid3->Cells(1, n), conv::DateToStr(chart->XDataII(0, n - 1)));
+    EXPECT_EQ(window->txtDataNo->text(), QString::number(n));
+    EXPECT_EQ(window->txtSamplingRate->currentText(), QStringLiteral("01:00"));
+    EXPECT_FALSE(main.FileOperationRunning());
+    EXPECT_EQ(frmScope, nullptr);
 }
 
 TEST_F(GraphFilesFixture, AGraphFileLetsEventsThroughWhileNothingClosesOrOpensOnTop)
