@@ -194,11 +194,15 @@ void TfrmSetup::ShowLoggerDefaults()
 {
     cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
     RadioC->setChecked(true);
-    Pause(200);
-    Comm3->ClearInputBuffer();
-    ReadLoggerUnit();
-    ReadLoggerInterval();
-    Pause(200);
+    try {
+        Pause(200);
+        Comm3->ClearInputBuffer();
+        ReadLoggerUnit();
+        ReadLoggerInterval();
+        Pause(200);
+    } catch (const EAbort&) {
+        // The load itself went through: its message still comes, over the defaults shown.
+    }
     IntervalChanged = 0;
     UnitChanged = 0;
 }
