@@ -36,6 +36,8 @@ QByteArray SetUnitFrame(bool celsius);
 // the index the logger speaks.
 QStringList IntervalItems();
 constexpr int IntervalItemCount = 14;
+// "00:02": shown until the logger tells its interval, and the one its default setup holds.
+constexpr int DefaultIntervalIndex = 1;
 
 // Answer to 'I': EF, index, FE. An index of 14 or more means the first item.
 // Nothing when fewer than 3 bytes came or the frame bytes are wrong.

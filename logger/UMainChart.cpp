@@ -32,6 +32,18 @@ constexpr uint32_t kGreen = PEargb(255, 0, 255, 0);
 
 [[noreturn]] void Fail(const QString& text) { throw std::runtime_error(text.toStdString()); }
 
+// A chart's state comes from files and templates with one Y axis or two: the Split box of
+// its window shows which, so that its first click changes the chart.
+void ShowAxesInSplitBox(PESGraph* graph)
+{
+    for (QWidget* w = graph->parentWidget(); w; w = w->parentWidget()) {
+        if (auto* form = qobject_cast<TfrmGraph*>(w)) {
+            form->chkSplit->setChecked(graph->State().AxisCount() > 1);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 QString TfrmMain::TemplateGraphFolder() { return platform::ProgramFolder() + QStringLiteral("template/"); }
@@ -151,13 +163,7 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
     }
     graph->Redraw();
 
-    // A kept style may hold one Y axis: the window's Split box shows what the chart has.
-    for (QWidget* w = graph->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* form = qobject_cast<TfrmGraph*>(w)) {
-            form->chkSplit->setChecked(graph->MultiAxesSubsets(1) > 0);
-            break;
-        }
-    }
+    ShowAxesInSplitBox(graph);
 
     // A read-only program folder keeps the built-in style from being kept as the template;
     // the chart is drawn all the same.
@@ -282,6 +288,7 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     } catch (const std::bad_alloc&) {
         Fail(QStringLiteral("There is not enough memory to open \"%1\".").arg(name));
     }
+    ShowAxesInSplitBox(graph);
     pace.Finish();
 }
 

@@ -2,6 +2,7 @@
 // closing. The exchanges with the logger are in USetupLink.cpp.
 #include "USetup.h"
 #include "Artwork.h"
+#include "GroupBoxFit.h"
 
 #include <algorithm>
 
@@ -260,6 +261,8 @@ void TfrmSetup::BuildControls()
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
     Timer1->setTimerType(Qt::PreciseTimer);  // a coarse timer ticks anywhere from 475 to 525 ms
+
+    groupboxfit::FitForm(this);
 
     Comm3 = new TComPort(this);
     Comm3->SetBaudRate(19200);

@@ -125,6 +125,8 @@ private:
     void ResetListing();
     void FitGridColumns();
     void ReadLoggerInterval();
+    void ReadLoggerUnit();
+    void ShowLoggerDefaults();
 
     // One command with the receive handler detached: frame() is built right before it goes
     // out; evaluate() gets the reply when at least 3 bytes came within limitMs.

@@ -21,6 +21,8 @@
 #include "core/ClockReply.h"
 #include "core/DirectoryListing.h"
 #include "core/DumpTransfer.h"
+#include "core/LcdDecode.h"
+#include "core/LiveFrame.h"
 #include "core/SetupCommands.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
@@ -104,7 +106,7 @@ void TfrmSetup::FormShow()
     for (int r = 1; r < DataGrid1->rowCount(); ++r)
         SetCell(0, r, QString::number(r));
     ResetListing();
-    cmbInterval->setCurrentIndex(1);
+    cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
 
     SetPortOpen(MainPort, false);
     Comm3->SetOnRxChar({});
@@ -165,6 +167,44 @@ int TfrmSetup::DownloadDirectory()
     RunDumpTransfer(transfer, line);
     DirectoryBlock = transfer.TakeKept();
     return int(DirectoryBlock.size());
+}
+
+// The unit is what the logger's display shows: the answer to the main window's poll tells
+// it. A display that shows no unit just now leaves the choice as it was.
+void TfrmSetup::ReadLoggerUnit()
+{
+    if (Comm3->Active())
+        Send(*Comm3, liveframe::CommandFrame('A'));
+    const int pending = WaitForBytes(liveframe::LiveFrameLength, setup::ReplyLimitMs);
+    if (pending < liveframe::LiveFrameLength)
+        return;
+    QByteArray reply = ReadReply(pending);
+    const auto payload = liveframe::TakeLiveFrame(reply);
+    if (!payload)
+        return;
+    lcd::LiveDisplay display;
+    display.LiveUnit = RadioC->isChecked() ? 1 : 0;
+    lcd::DecodeLiveFrame(payload->data(), display);
+    (display.LiveUnit & 1 ? RadioC : RadioF)->setChecked(true);
+}
+
+// After the logger took its defaults, the dialog shows them as the logger now holds them,
+// read as on opening; nothing the dialog shows is left over to be sent back by an OK.
+void TfrmSetup::ShowLoggerDefaults()
+{
+    cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
+    RadioC->setChecked(true);
+    try {
+        Pause(200);
+        Comm3->ClearInputBuffer();
+        ReadLoggerUnit();
+        ReadLoggerInterval();
+        Pause(200);
+    } catch (const EAbort&) {
+        // The load itself went through: its message still comes, over the defaults shown.
+    }
+    IntervalChanged = 0;
+    UnitChanged = 0;
 }
 
 void TfrmSetup::ReadLoggerInterval()
@@ -329,6 +369,8 @@ void TfrmSetup::Button3Click()
             pending = WaitForBytes(setup::ReplyLength, setup::DefaultSetupLimitMs);
             loaded = pending >= setup::ReplyLength && setup::YesReply(ReadReply(pending));
         }
+        if (loaded)
+            ShowLoggerDefaults();
         SetHourGlass(false);
         platform::ShowMessage(loaded ? DefaultSetupDoneText : DefaultSetupFailedText);
     } catch (const EAbort&) {

@@ -8,6 +8,7 @@
 #include <QStyle>
 
 #include "DialogArtwork.h"
+#include "GroupBoxFit.h"
 #include "platform/Dialogs.h"
 
 #include <algorithm>
@@ -85,6 +86,7 @@ TfrmSetupScale::TfrmSetupScale(QWidget* owner)
     setTabOrder(edtT2Max, chkSave);
     setTabOrder(chkSave, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
+    groupboxfit::FitForm(this);
 }
 
 TfrmSetupScale::~TfrmSetupScale()

@@ -240,6 +240,75 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
     ExpectLiveLinkBack();
 }
 
+// After the logger took its defaults the dialog shows them, read back from the logger, and
+// has nothing left to send: an OK then would undo the reset, and Exit asks nothing. A load
+// that failed leaves the dialog as it was.
+TEST_F(SetupDialogE2E, DefaultSetupShowsWhatTheLoggerNowHolds)
+{
+    RunSetup([this](TfrmSetup& d) {
+        const struct {
+            const char* name;
+            bool sent;      // the user's interval and unit went to the logger with their OKs
+            bool loads;     // the logger takes its defaults
+        } cases[] = {
+            {"changed but not sent, another model", false, false},
+            {"sent, then reset", true, true},
+            {"changed but not sent, then reset", false, true},
+        };
+        for (const auto& c : cases) {
+            sim.setFaults({});
+            d.cmbInterval->setCurrentIndex(9);  // "05:00"
+            d.cmbIntervalChange();
+            d.RadioF->setChecked(true);
+            if (c.sent) {
+                d.Button2->click();
+                d.btnSetUnit->click();
+                ASSERT_EQ(sim.intervalIndex(), 9) << c.name;
+                ASSERT_EQ(sim.unit(), 1) << c.name;
+            }
+            if (!c.loads) {
+                loggersim::Faults other;
+                other.modelDigits = "716";
+                sim.setFaults(other);
+            }
+            sim.clearLog();
+            DialogSeam::Clear();
+            DialogSeam::QueueAnswer(platform::mrYes);
+            d.Button3->click();
+            ASSERT_EQ(DialogSeam::Shown().size(), 2) << c.name;
+            EXPECT_EQ(DialogSeam::Shown()[1],
+                      c.loads ? TfrmSetup::DefaultSetupDoneText : TfrmSetup::DefaultSetupFailedText) << c.name;
+            if (c.loads) {
+                EXPECT_EQ(sim.intervalIndex(), 1) << c.name;
+                EXPECT_EQ(sim.unit(), 0) << c.name;
+                EXPECT_EQ(d.cmbInterval->currentText(), "00:02") << c.name;
+                EXPECT_TRUE(d.RadioC->isChecked()) << c.name;
+                EXPECT_EQ(IntervalChanged, 0) << c.name;
+                EXPECT_EQ(UnitChanged, 0) << c.name;
+                EXPECT_EQ(FramesWith(sim, 'I'), 1) << c.name;
+                EXPECT_EQ(FramesWith(sim, 'A'), 1) << c.name;
+            } else {
+                EXPECT_EQ(d.cmbInterval->currentText(), "05:00") << c.name;
+                EXPECT_TRUE(d.RadioF->isChecked()) << c.name;
+                EXPECT_EQ(IntervalChanged, 1) << c.name;
+                EXPECT_EQ(UnitChanged, 1) << c.name;
+                EXPECT_EQ(FramesWith(sim, 'I'), 0) << c.name;
+                // Undo the edits, so that the next case and the Exit below start clean.
+                d.cmbInterval->setCurrentIndex(1);
+                d.RadioC->setChecked(true);
+                IntervalChanged = 0;
+                UnitChanged = 0;
+            }
+            EXPECT_TRUE(d.Timer1->isActive()) << c.name;
+        }
+        sim.setFaults({});
+        DialogSeam::Clear();
+    });
+    // Exit asked nothing: no unsent change was left.
+    EXPECT_FALSE(DialogSeam::Shown().contains(TfrmSetup::UnsavedChangesText));
+    ExpectLiveLinkBack();
+}
+
 // The dialog takes the port in its show event, before it is modal, and its pauses let
 // events through. Until it is gone and the port is back, the main window takes no command:
 // a second "Logger Setup" from the button or the menu starts no second dialog. (A close of

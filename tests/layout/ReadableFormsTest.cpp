@@ -1,7 +1,8 @@
-// Every window at its designed size, in English and German formats, on a real X server with a
-// window manager (the run scripts give one; the screen scale comes from QT_SCALE_FACTOR): no
-// two visible controls of a window overlap, none is cut off by its panel, and every label,
-// field, button, tab and column is wide enough for its text in the font it is drawn in.
+// Every window at its designed size, in English, German and French formats, on a real X server
+// with a window manager (the run scripts give one; the screen scale comes from QT_SCALE_FACTOR):
+// no two visible controls of a window overlap, none is cut off by its panel, every control in a
+// group box lies inside its frame and below its title, and every label, field, button, tab and
+// column is wide enough for its text in the font it is drawn in.
 // With KORVANE_SHOTS set to a folder, each case also leaves a screenshot there.
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -241,6 +243,24 @@ bool Nested(const QWidget* a, const QWidget* b, const QRect& ra, const QRect& rb
 // The designed overlay: an empty caption panel kept on the chart's top-left corner.
 bool Overlay(const QWidget* w) { return w->objectName() == QLatin1String("Panel12"); }
 
+// A control in a group box lies inside the box's frame and below its title. One designed
+// wholly outside its box is out of sight on purpose.
+void CheckInsideBox(const QWidget* w, QStringList& out)
+{
+    const auto* box = qobject_cast<const QGroupBox*>(w->parentWidget());
+    if (!box || !box->isVisible() || !box->rect().intersects(w->geometry()))
+        return;
+    const QRect inner = box->contentsRect();
+    const QRect r = w->geometry();
+    if (!inner.contains(r))
+        out << QStringLiteral("%1 sticks out of its box \"%2\": %3 px above, %4 px below, %5 px left, %6 px right")
+                   .arg(Describe(w), box->title())
+                   .arg(std::max(0, inner.top() - r.top()))
+                   .arg(std::max(0, r.bottom() - inner.bottom()))
+                   .arg(std::max(0, inner.left() - r.left()))
+                   .arg(std::max(0, r.right() - inner.right()));
+}
+
 QStringList Problems(const QWidget* top)
 {
     QStringList out;
@@ -253,7 +273,10 @@ QStringList Problems(const QWidget* top)
     std::vector<Seen> seen;
     const auto all = top->findChildren<QWidget*>();
     for (const QWidget* w : all) {
-        if (!w->isVisible() || w->isWindow() || !IsControl(w) || InsideControl(w) || Overlay(w))
+        if (!w->isVisible() || w->isWindow() || !IsControl(w))
+            continue;
+        CheckInsideBox(w, out);
+        if (InsideControl(w) || Overlay(w))
             continue;
         const QWidget* root = PanelRoot(w);
         if (!root || !root->isVisible() || root->isMinimized())
@@ -288,6 +311,7 @@ struct LocaleCase {
 const LocaleCase kLocales[] = {
     {"en_US", QLocale(QLocale::English, QLocale::UnitedStates)},
     {"de_DE", QLocale(QLocale::German, QLocale::Germany)},
+    {"fr_FR", QLocale(QLocale::French, QLocale::France)},
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* os) { *os << c.name; }

@@ -1,6 +1,7 @@
 // The file commands on graph windows: single data sets saved and opened again in a window
 // of their own, Save of the active window, and the question before an unsaved download's
 // window closes.
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -156,6 +157,34 @@ TEST_F(GraphFilesFixture, FilesWrittenOnEveryDesktopReadOnEveryOtherOrSayWhyNot)
                 }
             }
         }
+    }
+}
+
+// A graph file keeps the chart's Y axes: its window's Split box shows them, and its first
+// click changes them.
+TEST_F(GraphFilesFixture, TheSplitBoxOfAGraphFileShowsItsAxes)
+{
+    TfrmMain& main = MakeMain();
+    const struct {
+        const char* name;
+        int axes;
+    } cases[] = {{"one-axis.ghf", 1}, {"two-axes.ghf", 2}};
+    for (const auto& c : cases) {
+        auto chart = MakeChart(5);
+        if (c.axes == 2) {
+            chart->SetMultiAxesSubsets(0, 1);
+            chart->SetMultiAxesSubsets(1, 1);
+        }
+        ASSERT_EQ(chart->State().AxisCount(), c.axes) << c.name;
+        ChooseFile(DataDir() + c.name);
+        main.SaveSingleDataSet(chart.get());
+        TfrmGraph* window = Open(main, DataDir() + c.name);
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_EQ(window->PESGraph1->State().AxisCount(), c.axes) << c.name;
+        EXPECT_EQ(window->chkSplit->isChecked(), c.axes == 2) << c.name;
+        window->chkSplit->click();
+        EXPECT_EQ(window->PESGraph1->State().AxisCount(), 3 - c.axes) << c.name;
+        EXPECT_EQ(window->chkSplit->isChecked(), c.axes == 1) << c.name;
     }
 }
 

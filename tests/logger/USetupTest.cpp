@@ -147,7 +147,10 @@ TEST_F(SetupDialogTest, LoadsWithItsControlsAndTexts)
 {
     TfrmSetup d;
     EXPECT_EQ(d.windowTitle(), "LOGGER Setup");
-    EXPECT_EQ(d.size(), QSize(574, 572));
+    // The designed size, taller where the group boxes need more to hold their controls.
+    EXPECT_EQ(d.width(), 574);
+    EXPECT_GE(d.height(), 572);
+    EXPECT_EQ(d.minimumSize(), d.maximumSize());
     EXPECT_EQ(d.Memo1->toPlainText().split('\n'),
               (QStringList{"To reset the internal memory data to default mode, press this ",
                            "button. This will cure the problem of memory corruption which ",
@@ -464,6 +467,52 @@ TEST_F(SetupDialogTest, LoadDefaultSetupChecksTheModelThenTheYes)
         // Loading the defaults keeps the usual box, Yes under Enter.
         EXPECT_EQ(DialogSeam::ShownBoxes().value(0).defaultButton, unsigned(platform::mbYes)) << c.name;
         ExpectHandedBack(c.name);
+        dialog.reset();
+    }
+}
+
+// After a load the dialog asks the logger for its interval and its display, as it does on
+// opening, and shows what they say; a display that tells no unit leaves the default unit.
+TEST_F(SetupDialogTest, LoadDefaultSetupShowsTheIntervalAndUnitTheLoggerAnswers)
+{
+    const auto live = [](int flags) { return Bytes({0xEF, 235, 0, 200, 1, 5, 2, flags, 0, 0xFE}); };
+    const struct {
+        const char* name;
+        QByteArray display;   // the answer to the display query
+        bool celsius;
+    } cases[] = {
+        {"degrees Celsius shown", live(0x01), true},
+        {"degrees Fahrenheit shown", live(0x02), false},
+        {"no unit shown", live(0x00), true},
+        {"junk", QByteArray("0123456789"), true},
+        {"silent", {}, true},
+    };
+    for (const auto& c : cases) {
+        ScriptedLogger logger;
+        logger.setScript(
+            EmptyMemoryAnd(Answers({{'M', kModel}, {'F', kYes}, {'I', Bytes({0xEF, 3, 0xFE})}, {'A', c.display}})));
+        TfrmSetup& d = Open(logger.path());
+        // The user's edits, not sent: the reset makes them moot.
+        d.cmbInterval->setCurrentIndex(9);
+        d.cmbIntervalChange();
+        d.RadioF->setChecked(true);
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(platform::mrYes);
+        d.Button3->click();
+        EXPECT_EQ(DialogSeam::Shown(), (QStringList{TfrmSetup::ContinueText, TfrmSetup::DefaultSetupDoneText})) << c.name;
+        EXPECT_EQ(int(logger.framesWith('I').size()), 2) << c.name;  // on opening and after the load
+        EXPECT_EQ(int(logger.framesWith('A').size()), 1) << c.name;
+        EXPECT_EQ(d.cmbInterval->currentText(), "00:10") << c.name;
+        EXPECT_EQ(d.RadioC->isChecked(), c.celsius) << c.name;
+        EXPECT_EQ(d.RadioF->isChecked(), !c.celsius) << c.name;
+        EXPECT_EQ(IntervalChanged, 0) << c.name;
+        EXPECT_EQ(UnitChanged, 0) << c.name;
+        ExpectHandedBack(c.name);
+        // Nothing left unsent: the dialog closes without a question.
+        DialogSeam::Clear();
+        d.BitBtn2->click();
+        EXPECT_TRUE(DialogSeam::Shown().isEmpty()) << c.name;
+        EXPECT_FALSE(d.isVisible()) << c.name;
         dialog.reset();
     }
 }

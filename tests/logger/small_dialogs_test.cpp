@@ -65,9 +65,10 @@ TEST(SetupScale, LayoutAndButtons)
 {
     TfrmSetupScale form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Y Axis Maximum And Minimum Scale Setup"));
-    // The designed size, widened where the title bar needs it; the heading keeps even margins,
-    // the two axis boxes line up under each other, and OK and Cancel stand in the middle.
-    EXPECT_EQ(form.height(), 215);
+    // The designed size, widened where the title bar needs it and taller where the boxes need
+    // it; the heading keeps even margins, the two axis boxes line up under each other, and OK
+    // and Cancel stand in the middle.
+    EXPECT_GE(form.height(), 215);
     EXPECT_GE(form.width(), 309);
     const QRect heading = form.GroupBox1->geometry();
     EXPECT_GE(heading.left(), 6);
