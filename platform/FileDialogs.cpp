@@ -104,7 +104,11 @@ bool TFileDialog::Execute(QWidget* parent)
             return false;
         // The name is complete only with its extension, and that is the file the command
         // writes: the question about replacing it has to name that one.
-        const QString final = WithExtension(chosen, Filter, index, DefaultExt);
+        QString final = WithExtension(chosen, Filter, index, DefaultExt);
+        // An open takes a file that is there under the name as typed when none is there with
+        // the extension: the command then says what it makes of that name.
+        if (m_kind == Kind::Open && final != chosen && !QFileInfo::exists(final) && QFileInfo::exists(chosen))
+            final = chosen;
         // A folder of that name is not replaced: the save fails on it and says so.
         const QFileInfo existing(final);
         if (m_kind == Kind::Save && OverwritePrompt && existing.exists() && !existing.isDir() && !ConfirmReplace(final)) {

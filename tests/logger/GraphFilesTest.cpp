@@ -233,6 +233,8 @@ TEST_F(GraphFilesFixture, AnyOtherExtensionWritesAndOpensNothingAndSaysWhichItTa
         {"readings.dat", "en_GB", ".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)"},
         {"all3.718", "en_GB", ".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)"},
         {"readings.dat", "de_DE", ".ghf (graph file) or .txt (tab-separated text)"},
+        // No extension: the dialog's own is not added to a name that is there without it.
+        {"readings", "en_GB", ".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)"},
     };
     for (const Case& c : cases) {
         conv::SetFormatLocale(QLocale(QString::fromLatin1(c.locale)));

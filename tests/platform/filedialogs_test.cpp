@@ -93,6 +93,37 @@ TEST_F(FileDialogSeamTest, RecordsWhatWasAskedAndReturnsTheQueuedChoice)
     EXPECT_TRUE(req[0].overwritePrompt);
 }
 
+TEST_F(FileDialogSeamTest, AnOpenAddsTheExtensionUnlessOnlyTheNameAsTypedIsThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto touch = [&](const QString& name) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    touch(QStringLiteral("both"));
+    touch(QStringLiteral("both.GHF"));
+    touch(QStringLiteral("plain"));
+    touch(QStringLiteral("ext.GHF"));
+    const struct {
+        const char* typed;
+        const char* opened;
+    } cases[] = {
+        {"both", "both.GHF"},    // the extended name wins where both are there
+        {"plain", "plain"},      // only the name as typed is there
+        {"ext", "ext.GHF"},
+        {"none", "none.GHF"},    // neither: the extended name, as before
+    };
+    for (const auto& c : cases) {
+        TOpenDialog open;
+        open.Filter = kFilter;
+        open.DefaultExt = QStringLiteral("ghf");
+        FileDialogSeam::QueueFileName(dir.filePath(QString::fromLatin1(c.typed)));
+        ASSERT_TRUE(open.Execute());
+        EXPECT_EQ(open.FileName, dir.filePath(QString::fromLatin1(c.opened))) << c.typed;
+    }
+}
+
 TEST_F(FileDialogSeamTest, CancelKeepsNameAndIndexAndAnEmptyQueueCancels)
 {
     TOpenDialog open;
