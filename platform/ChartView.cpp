@@ -261,14 +261,15 @@ void PESGraph::Impl::Rebuild()
 namespace {
 
 // Qt's containers do not report a failed allocation (the cells would be written to nowhere):
-// room that cannot be had fails here as an allocation does, before anything is written.
+// room that cannot be had fails here as an allocation does, before anything is written. Only
+// the room: the cells are appended where they are made, so that the memory is taken a step
+// at a time, between the events the pace lets through.
 QVector<QCPGraphData> CellVector(qsizetype n)
 {
     QVector<QCPGraphData> cells;
     cells.reserve(n);
     if (cells.capacity() < n)
         throw std::bad_alloc();
-    cells.resize(n);
     return cells;
 }
 
@@ -315,7 +316,6 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
         }
         // A vector of its own per subset: the graph shares it, so nothing is copied again.
         QVector<QCPGraphData> cells = CellVector(qsizetype(xs.size()));
-        QCPGraphData* out = cells.data();   // one detach check, not one per cell
         const bool dateTime = s.dateTimeMode == 1;
         bool sorted = true;
         double prev = -inf;
@@ -333,8 +333,7 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
             const float y = ys[i];
             // The null value is not drawn: a NaN breaks the line there.
             const bool drawn = y != nullY && std::isfinite(y) && std::isfinite(x);
-            out[i].key = key;
-            out[i].value = drawn ? double(y) : nan;
+            cells.append(QCPGraphData(key, drawn ? double(y) : nan));
             if (drawn) {
                 ++drawnCount;
                 e.xMin = std::min(e.xMin, x);

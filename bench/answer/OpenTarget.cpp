@@ -12,6 +12,7 @@
 //                                    takes), empty-points (300 MB of text lines without values),
 //                                    largest-collection (16 MiB of logger memory)
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     platform::SetProgramFolderForTests(home.path() + QStringLiteral("/"));
     platform::SetDocumentsFolderForTests(home.path());
+    QDir::setCurrent(home.path());  // the tag list of the display lands there
     TfrmMain::PortListForTests = QStringList();
     platform::DialogSeam::StartRecording();
     platform::FileDialogSeam::StartRecording();
