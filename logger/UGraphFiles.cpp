@@ -202,6 +202,9 @@ void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
     const bool oneAxis = chart->MultiAxesProportions(0) == 1.0;
     window->ToolButton5->setEnabled(oneAxis);
     window->ToolButton9->setEnabled(oneAxis);
+    // Showing the panels lays the chart out anew, which draws all its points at once.
+    if (!letTimersThrough())
+        return;
     // The point list, but no data-set list: the file holds one set.
     window->pnlDataSets->setVisible(true);
     window->pnlDataList->setVisible(true);
