@@ -6,13 +6,16 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -77,5 +80,33 @@ public:
 
 private:
     QByteArray m_path;
+    bool m_made = false;
+};
+
+// A local socket bound at a path, another thing that is no file where one is expected.
+class SocketInPlace {
+public:
+    explicit SocketInPlace(const QString& path)
+    {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof addr.sun_path)
+            return;
+        std::copy(name.begin(), name.end(), addr.sun_path);
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_made = m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~SocketInPlace()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SocketInPlace(const SocketInPlace&) = delete;
+    SocketInPlace& operator=(const SocketInPlace&) = delete;
+    bool Made() const { return m_made; }
+
+private:
+    int m_fd = -1;
     bool m_made = false;
 };

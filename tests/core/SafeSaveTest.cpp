@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -223,13 +221,8 @@ TEST_F(SafeSaveTest, APipeASocketOrADeviceInTheTargetsPlaceIsRefusedBeforeAnythi
     ASSERT_TRUE(pipe.Made());
     ASSERT_TRUE(QFile::link(pipePath, Path("link.718")));
     const QString socketPath = Path("socket.ghf");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray sockName = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(sockName.size()), sizeof addr.sun_path);
-    std::copy(sockName.begin(), sockName.end(), addr.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    SocketInPlace socket(socketPath);
+    ASSERT_TRUE(socket.Made());
 
     const struct {
         const char* what;
@@ -252,7 +245,6 @@ TEST_F(SafeSaveTest, APipeASocketOrADeviceInTheTargetsPlaceIsRefusedBeforeAnythi
                   QStringLiteral("Could not save \"%1\": it is not a data file.").arg(QDir::toNativeSeparators(c.path)))
             << c.what;
     }
-    ::close(sock);
     EXPECT_EQ(Strays({"pipe.txt", "link.718", "socket.ghf"}), QStringList());
 
     // Names a save may take: a file, a new name, the two devices that never wait.

@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include "FilesFixture.h"
@@ -57,14 +55,8 @@ TEST_F(PipeFilesTest, ASaveOntoAPipeASocketOrADeviceIsRefusedByNameBeforeTheRang
     };
     auto chart = MakeChart(50);
 
-    const QString socketPath = DataDir() + QStringLiteral("socket.txt");
-    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const QByteArray sockName = QFile::encodeName(socketPath);
-    ASSERT_LT(size_t(sockName.size()), sizeof addr.sun_path);
-    std::copy(sockName.begin(), sockName.end(), addr.sun_path);
-    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    SocketInPlace socket(DataDir() + QStringLiteral("socket.txt"));
+    ASSERT_TRUE(socket.Made());
     // A device that never waits, but keeps nothing: no place for data either.
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), DataDir() + QStringLiteral("zero.txt")));
 
@@ -101,7 +93,6 @@ TEST_F(PipeFilesTest, ASaveOntoAPipeASocketOrADeviceIsRefusedByNameBeforeTheRang
             EXPECT_TRUE(IsPipe(path)) << c.name;
         }
     }
-    ::close(sock);
     // The download that could not be saved is still unsaved.
     EXPECT_EQ(DataUnsaved, 1);
     // Nothing was left beside the names.
