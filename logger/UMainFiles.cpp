@@ -112,6 +112,10 @@ void TfrmMain::OpenDataSetCollection()
         refuse(CollectionFileFault(size, result));
         return;
     }
+    // Millions of points took a while to parse: the timers and paints get a turn before they
+    // are shown (no user input, which could start something else half-way).
+    if (size >= (1 << 20))
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     KeepShownImage();
 }
 

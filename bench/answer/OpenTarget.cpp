@@ -10,7 +10,8 @@
 //                                    writes a hostile file: annotations (a graph file of 100,000
 //                                    annotations), largest-graph (the largest graph file a chart
 //                                    takes), empty-points (300 MB of text lines without values),
-//                                    largest-collection (16 MiB of logger memory)
+//                                    largest-collection (16 MiB of logger memory in 15 sets),
+//                                    largest-set (16 MiB of logger memory in one set)
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -99,10 +100,11 @@ int Make(const QString& kind, const QString& path)
                 return 1;
         return 0;
     }
-    if (kind == QLatin1String("largest-collection")) {
+    if (kind == QLatin1String("largest-collection") || kind == QLatin1String("largest-set")) {
         loggersim::MemoryLayout layout;
-        const int perSet = ((1 << 24) - loggersim::kSamplesOffset) / loggersim::kSampleSize / loggersim::kMaxSets;
-        for (int k = 0; k < loggersim::kMaxSets; ++k) {
+        const int sets = kind == QLatin1String("largest-set") ? 1 : loggersim::kMaxSets;
+        const int perSet = ((1 << 24) - loggersim::kSamplesOffset) / loggersim::kSampleSize / sets;
+        for (int k = 0; k < sets; ++k) {
             loggersim::SetLayout set;
             set.points = perSet;
             set.intervalSeconds = 2;

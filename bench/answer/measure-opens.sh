@@ -2,10 +2,10 @@
 # The longest stretch in which the main window leaves a ping unanswered while it opens each
 # hostile file, measured from outside the process, on a virtual X server with a window
 # manager:   bench/answer/measure-opens.sh [ROUNDS] [FILE...]
-# Without files it makes the four of the kind a damaged installation or a hostile sender
+# Without files it makes the ones of the kind a damaged installation or a hostile sender
 # gives (a graph file of 100,000 annotations, the largest graph file, 300 MB of text lines
-# without values, 16 MiB of logger memory) in a temporary folder. Needs a build of the
-# targets korvane_open_target and korvane_answer_probe.
+# without values, 16 MiB of logger memory in 15 sets and in one) in a temporary folder.
+# Needs a build of the targets korvane_open_target and korvane_answer_probe.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,7 +20,8 @@ if [ ${#files[@]} -eq 0 ]; then
   "$build/bench/korvane_open_target" --make largest-graph "$work/largest.ghf"
   "$build/bench/korvane_open_target" --make empty-points "$work/empty-points.txt"
   "$build/bench/korvane_open_target" --make largest-collection "$work/largest.718"
-  files=("$work/annotations.ghf" "$work/largest.ghf" "$work/empty-points.txt" "$work/largest.718")
+  "$build/bench/korvane_open_target" --make largest-set "$work/largest-set.718"
+  files=("$work/annotations.ghf" "$work/largest.ghf" "$work/empty-points.txt" "$work/largest.718" "$work/largest-set.718")
 fi
 
 cat >"$work/one.sh" <<'INNER'
