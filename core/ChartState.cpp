@@ -76,18 +76,31 @@ void ChartState::SetX(int s, int i, double v)
         x[size_t(k) * size_t(points) + size_t(i)] = v;
 }
 
-bool ChartState::ShareX()
+bool ChartState::ShareX(const Pace& pace)
 {
     if (xShared)
         return true;
     const size_t n = size_t(std::max(0, points));
     if (subsets < 1 || x.size() != size_t(subsets) * n)
         return false;
-    for (int s = 1; s < subsets && n > 0; ++s)
-        if (std::memcmp(x.data(), x.data() + size_t(s) * n, n * sizeof(double)) != 0)
-            return false;
-    x.resize(n);
-    x.shrink_to_fit();
+    constexpr size_t step = PaceBytes / sizeof(double);
+    for (int s = 1; s < subsets && n > 0; ++s) {
+        for (size_t i = 0; i < n; i += step) {
+            if (std::memcmp(x.data() + i, x.data() + size_t(s) * n + i, std::min(step, n - i) * sizeof(double)) != 0)
+                return false;
+            if (pace)
+                pace();
+        }
+    }
+    // One row of its own, so that the room of the others goes back.
+    std::vector<double> row;
+    row.reserve(n);
+    for (size_t i = 0; i < n; i += step) {
+        row.insert(row.end(), x.begin() + ptrdiff_t(i), x.begin() + ptrdiff_t(std::min(n, i + step)));
+        if (pace)
+            pace();
+    }
+    x = std::move(row);
     xShared = true;
     return true;
 }
@@ -651,7 +664,7 @@ std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const P
     const int64_t cells = int64_t(s.subsets) * s.points;
     if (cells > kMaxCells || s.x.size() != size_t(cells) || s.y.size() != size_t(cells))
         return std::nullopt;
-    s.ShareX();
+    s.ShareX(pace);
 
     const size_t axes = axisControl.size();
     if (axisMin.size() != axes || axisMax.size() != axes || axisLabel.size() != axes)

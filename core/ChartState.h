@@ -79,6 +79,11 @@ constexpr int32_t kMaxTextBytes = 64 * 1024;
 // refused before anything is allocated for it.
 constexpr int64_t kMaxStateBlockBytes = kMaxCells * 12 + 256 * 1024 * 1024;
 
+// Called between steps of PaceBytes of work while a block is built, read or checked, so that
+// a caller on the user-interface thread can let its events through in a block of millions
+// of cells. The writer reads the state between the calls: the caller keeps it unchanged.
+using Pace = std::function<void()>;
+
 // Everything of a chart but its X cells, compared field by field.
 struct ChartStateFields {
     // Data: cells kept subset after subset, cell (s, i) at s * points + i.
@@ -169,8 +174,10 @@ struct ChartState : ChartStateFields {
     // Sets X of cell (s, i), or of point i in every subset when s is -1. A shared row is
     // split into one row per subset before a subset's X leaves the others'.
     void SetX(int s, int i, double v);
-    // Keeps X once when every subset has the same X; returns whether it is shared now.
-    bool ShareX();
+    // Keeps X once when every subset has the same X; returns whether it is shared now. pace
+    // is called between steps of the comparing and copying (hundreds of megabytes in the
+    // largest chart).
+    bool ShareX(const Pace& pace = {});
     // One row of X per subset, as the block lays them out.
     void UnshareX();
     // Every X cell the same value.
@@ -186,10 +193,6 @@ struct ChartState : ChartStateFields {
 
 constexpr uint16_t ChartStateVersion = 1;
 
-// Called between steps of PaceBytes of work while a block is built, read or checked, so that
-// a caller on the user-interface thread can let its events through in a block of millions
-// of cells. The writer reads the state between the calls: the caller keeps it unchanged.
-using Pace = std::function<void()>;
 constexpr size_t PaceBytes = 64 * 1024;
 
 QByteArray WriteChartState(const ChartState& state, const Pace& pace = {});

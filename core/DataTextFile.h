@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string_view>
@@ -173,7 +174,9 @@ private:
         float first, second;
     };
     char separator_;
-    std::vector<Kept> kept_;
+    // In blocks: a file of a hundred million lines grows it without ever moving what it
+    // holds, which would hold the events back for the whole copy.
+    std::deque<Kept> kept_;
     // The time that lines with one separator after the last point gave the next index; NaN: none.
     double trailingTime_ = std::numeric_limits<double>::quiet_NaN();
 };

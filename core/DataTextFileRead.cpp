@@ -522,10 +522,6 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
 {
     kept_.clear();
     trailingTime_ = kNoTime;
-    // About one line in 30 bytes: room for most files without growing. What a file of
-    // lines that store nothing leaves unused is never touched, so it takes no memory.
-    if (const qint64 size = in.size(); size > 0)
-        kept_.reserve(size_t(std::min<qint64>(size / 24 + 16, qint64(1) << 26)));
     Extent extent;
     LineReader reader(in);
     LineParser parser(separator_);
@@ -574,7 +570,7 @@ int PointReader::Read(const ReadSink& sink)
     }
     if (!stopped && !std::isnan(trailingTime_) && sink.setTime)
         sink.setTime(k, trailingTime_);
-    std::vector<Kept>().swap(kept_);
+    std::deque<Kept>().swap(kept_);
     trailingTime_ = kNoTime;
     return k;
 }

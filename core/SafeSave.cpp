@@ -1,6 +1,7 @@
 #include "core/SafeSave.h"
 
 #include "core/Conversions.h"
+#include "core/PlainFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,12 +21,34 @@ namespace safesave {
 
 namespace {
 
-// The program speaks English: the C library's reason in its own words, not in the desktop's
-// language (which would make a message of two languages).
-QString ErrnoText(int err)
+using plainfile::ErrnoText;
+
+QString ResolveLinks(const QString& path);
+
+// The devices a save may write to, as the README names them: /dev/null takes everything,
+// /dev/full reports a full disk. Neither ever waits.
+bool IsSaveDevice(const struct stat& st)
 {
-    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return QString::fromLocal8Bit(english ? ::strerror_l(err, english) : std::strerror(err));
+    if (!S_ISCHR(st.st_mode))
+        return false;
+    for (const char* name : {"/dev/null", "/dev/full"}) {
+        struct stat dev {};
+        if (::stat(name, &dev) == 0 && S_ISCHR(dev.st_mode) && dev.st_rdev == st.st_rdev)
+            return true;
+    }
+    return false;
+}
+
+// A pipe, a socket or another device in the target's place: writing to it would wait for a
+// reader, or go where no file is kept.
+bool RefusedInPlace(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode) && !S_ISDIR(st.st_mode) && !IsSaveDevice(st);
+}
+
+QString TargetOf(const QString& path, Links links)
+{
+    return links == Links::Follow ? ResolveLinks(path) : QFileInfo(path).absoluteFilePath();
 }
 
 mode_t NewFileMode()
@@ -117,7 +140,7 @@ bool SafeSaveFile::Open()
     if (m_open || m_path.isEmpty())
         return Fail(ErrnoText(EINVAL));
     m_error.clear();
-    m_target = m_links == Links::Follow ? ResolveLinks(m_path) : QFileInfo(m_path).absoluteFilePath();
+    m_target = TargetOf(m_path, m_links);
     const QByteArray target = QFile::encodeName(m_target);
 
     struct stat st {};
@@ -127,11 +150,27 @@ bool SafeSaveFile::Open()
     // Replacing goes by the folder's rights: a file the user made read-only must still refuse.
     if (exists && S_ISREG(st.st_mode) && ::access(target.constData(), W_OK) != 0)
         return Fail(ErrnoText(errno));
-    if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        // A device or a pipe cannot be replaced: it is written in place.
+    // A fixed name of the program's own is taken back from whatever stands there; a name the
+    // user chose is refused when it is no file, before anything is written or waited for.
+    const bool inPlace = exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode);
+    if (inPlace && m_links == Links::Follow && RefusedInPlace(st))
+        return Fail(plainfile::NotADataFileReason());
+    if (inPlace && IsSaveDevice(st)) {
+        // A device cannot be replaced: it is written in place. Opened without waiting, and
+        // checked again in case something else took the name meanwhile.
+        const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return Fail(ErrnoText(errno));
+        struct stat now {};
+        if (::fstat(fd, &now) != 0 || !IsSaveDevice(now)) {
+            ::close(fd);
+            return Fail(plainfile::NotADataFileReason());
+        }
         m_file.setFileName(m_target);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             return Fail(m_file.errorString());
+        }
         m_open = true;
         return true;
     }
@@ -224,11 +263,19 @@ bool WriteFile(const QString& path, const QByteArray& bytes, QString* error, Lin
     return ok;
 }
 
+QString TargetRefusal(const QString& path, Links links)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(TargetOf(path, links)).constData(), &st) != 0)
+        return {};
+    return links == Links::Follow && RefusedInPlace(st) ? plainfile::NotADataFileReason() : QString();
+}
+
 QString FailureText(const QString& path, const QString& reason)
 {
     QString text = QStringLiteral("Could not save %1: %2.").arg(conv::QuotedPath(path), reason);
     // A failed save changes nothing under the name: a file there now was there before.
-    if (QFileInfo::exists(path))
+    if (QFileInfo(path).isFile())
         text += QStringLiteral(" An earlier file of that name is left as it was.");
     return text;
 }

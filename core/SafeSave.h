@@ -27,7 +27,8 @@ public:
     SafeSaveFile& operator=(const SafeSaveFile&) = delete;
 
     // Creates the temporary file; false (with ErrorString) when that is impossible. Temporary
-    // files that killed saves of the same name left behind are removed first.
+    // files that killed saves of the same name left behind are removed first. A target that
+    // is no file (see TargetRefusal) is refused; with Links::Replace it is replaced instead.
     bool Open();
     // Where the content goes between Open and Commit.
     QFile& Device() { return m_file; }
@@ -60,6 +61,11 @@ private:
 // Writes bytes as the whole new content of path; on failure error (when given) says why.
 bool WriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                Links links = Links::Follow);
+
+// Why a save to path would be refused before anything is written: a pipe, a socket or a
+// device other than /dev/null and /dev/full stands there (a pipe would wait for a reader
+// without end). Empty when the save may go ahead; the save itself checks again.
+QString TargetRefusal(const QString& path, Links links = Links::Follow);
 
 // The message for a save that failed: the file's name and the reason, and, when a file of
 // that name exists, that it was kept.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "core/PlainFile.h"
 #include "core/SafeSave.h"
 
 namespace settings {
@@ -90,8 +91,10 @@ QByteArray FormatSettings(const Values& v)
 
 Values ReadSettingsFile(const QString& path, Values start)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A pipe in its place would hold the start-up until something writes to it: it counts
+    // as a file that cannot be read.
+    QFile f;
+    if (!plainfile::OpenForReading(f, path))
         return start;
     // Four cut lines are all that is read: the rest of a file of any size never matters.
     constexpr qint64 Enough = 16 * (MaxLineLength + 2);

@@ -24,7 +24,8 @@ Values ParseSettings(const QByteArray& bytes, Values start);
 // The file's bytes for the given values.
 QByteArray FormatSettings(const Values& v);
 
-// Reads the file; when it cannot be opened the given values come back unchanged.
+// Reads the file; when it cannot be opened, or is no plain file, the given values come back
+// unchanged.
 Values ReadSettingsFile(const QString& path, Values start);
 // Writes the file as a whole, so that a failure keeps the old one; false (with the reason
 // in error, when given) when it could not be written.

@@ -20,6 +20,7 @@
 #include "UOpenSave.h"
 #include "UScope.h"
 #include "core/DataTextFile.h"
+#include "core/SafeSave.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
 #include "platform/Memory.h"
@@ -231,6 +232,9 @@ void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
     const bool oneAxis = chart->MultiAxesProportions(0) == 1.0;
     window->ToolButton5->setEnabled(oneAxis);
     window->ToolButton9->setEnabled(oneAxis);
+    // Showing the panels lays the chart out anew, which draws all its points at once.
+    if (!letTimersThrough())
+        return;
     // The point list, but no data-set list: the file holds one set.
     window->pnlDataSets->setVisible(true);
     window->pnlDataList->setVisible(true);
@@ -364,6 +368,12 @@ TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
     if (!alive)
         return SaveOutcome::Failed;
     const QString path = SaveDialog1.FileName;
+    // A pipe would hold the program until something reads it: refused before the range is
+    // asked for or anything is written.
+    if (const QString refusal = safesave::TargetRefusal(path); !refusal.isEmpty()) {
+        platform::ShowMessage(safesave::FailureText(path, refusal));
+        return SaveOutcome::Failed;
+    }
     const QString chosen = LowerExtension(path);
     if (chosen == QLatin1String(".ghf")) {
         try {

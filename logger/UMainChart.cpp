@@ -18,6 +18,7 @@
 #include "UMain.h"
 #include "core/DataTextFile.h"
 #include "core/GraphFile.h"
+#include "core/PlainFile.h"
 #include "core/SafeSave.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
@@ -251,9 +252,15 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     filecmd::FileOperationScope running(m_fileOperation);
     GraphFilePace pace(graph);
     const chart::Pace step = pace.Step();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    // The style template is read at every chart set-up: a pipe in its place would hold the
+    // program until something writes to it. Refused like a damaged file.
+    QFile file;
+    QString reason;
+    if (!plainfile::OpenForReading(file, path, &reason)) {
+        if (reason == plainfile::NotADataFileReason())
+            Fail(filecmd::NotADataFileText(path));
+        Fail(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reason));
+    }
     const QString name = QDir::toNativeSeparators(path);
     pace.Begin(file.size());
     graphfile::ReadError error = graphfile::ReadError::None;

@@ -1,16 +1,36 @@
 // The data-set store in the "DataLogger" window: the set list and the shown set.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPointer>
 
+#include "FileCommands.h"
 #include "UGraph.h"
 #include "UMain.h"
 #include "core/DataSetList.h"
+#include "core/DataTextFile.h"
 #include "platform/Chart.h"
 #include "platform/StringGrid.h"
 
 namespace {
 void SelectWholeRow(TStringGrid* grid, int row) { grid->SetSelection({0, row, grid->ColCount() - 1, row}); }
+
+// Showing a set of millions of points takes a while: every interval the timers and paints get
+// a turn (no user input, so nothing can close the window half filled). A small set takes no
+// turn at all. False once the "DataLogger" window is gone.
+class ShowPace {
+public:
+    ShowPace() : window_(LoggerGraph), pacer_(filecmd::MonotonicMs, TfrmMain::FileEventIntervalMs) {}
+    bool operator()() {
+        if (pacer_.Due()) QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return window_ && window_ == LoggerGraph;
+    }
+
+private:
+    QPointer<TfrmGraph> window_;
+    textfile::EventPacer pacer_;
+};
 }  // namespace
 
 QWidget* LoggerGraphWidget() {
@@ -50,6 +70,10 @@ void TfrmMain::ShowDataSet(int n) {
     // The store already holds the set in the chart's point-by-point layout: one call per array.
     chart->SetAllX(SampleTimes.data() + 2 * first, size_t(2 * count));
     chart->SetAllY(SampleValues.data() + 2 * first, size_t(2 * count));
+    // The plot makes its cells here, a step at a time, rather than in the redraw below.
+    ShowPace pace;
+    chart->PrepareCells([&] { pace(); });
+    if (!pace()) return;
     LoggerGraph->UpdateStatistics();
     LoggerGraph->txtStartTime->setText(conv::DateTimeToStr(start));
     LoggerGraph->txtSamplingRate->setEditText(SamplingRateText(interval));
@@ -62,10 +86,12 @@ void TfrmMain::ShowDataSet(int n) {
 }
 
 void TfrmMain::ShowFirstDataSet() {
+    ShowPace pace;
     ShowDataSet(0);
-    if (!LoggerGraph) return;
+    if (!LoggerGraph || !pace()) return;
     LoggerGraph->FillDataList();
     SelectWholeRow(LoggerGraph->Grid3, 1);
+    if (!pace()) return;
     LoggerGraph->ShowPointCursor(0);
 }
 

@@ -116,6 +116,10 @@ void TfrmMain::OpenDataSetCollection()
         refuse(CollectionFileFault(size, result));
         return;
     }
+    // Millions of points took a while to parse: the timers and paints get a turn before they
+    // are shown (no user input, which could start something else half-way).
+    if (size >= (1 << 20))
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     KeepShownImage();
     // The sets shown now are those of a file: there is no unsaved download left to ask about.
     DataUnsaved = 0;

@@ -3,7 +3,9 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
 #include <QRubberBand>
+#include <QTimer>
 #include <cstdint>
 #include <vector>
 
@@ -93,5 +95,18 @@ public:
     QFont AnnotationFont() const;
 
 private:
+    void DrawGraphAnnotation(QPainter* painter, const chart::GraphAnnotation& g) const;
+    // A chart of many graph annotations draws them into a picture of their own, a slice at a
+    // time between events (shaping a hundred thousand texts takes seconds); the layer shows
+    // the picture as far as it is drawn.
+    void DrawMarksCached(QCPPainter* painter, const QRect& area);
+    void DrawMarksSlice();
+    QByteArray MarksKey(const QRect& area, qreal ratio) const;
+
     PESGraph::Impl* d;
+    QImage marks_;
+    QRect marksArea_;
+    QByteArray marksKey_;
+    size_t marksDrawn_ = 0;
+    QTimer marksTimer_;
 };

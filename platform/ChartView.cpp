@@ -1,6 +1,7 @@
 // The chart's picture and mouse: QCustomPlot draws the subsets, the annotation overlay draws
 // the cursor lines and marks on a buffered layer of its own, and the mouse handling turns
 // presses into hot spots, drags into zooms and reports moves and releases to the form.
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -261,14 +262,15 @@ void PESGraph::Impl::Rebuild()
 namespace {
 
 // Qt's containers do not report a failed allocation (the cells would be written to nowhere):
-// room that cannot be had fails here as an allocation does, before anything is written.
+// room that cannot be had fails here as an allocation does, before anything is written. Only
+// the room: the cells are appended where they are made, so that the memory is taken a step
+// at a time, between the events the pace lets through.
 QVector<QCPGraphData> CellVector(qsizetype n)
 {
     QVector<QCPGraphData> cells;
     cells.reserve(n);
     if (cells.capacity() < n)
         throw std::bad_alloc();
-    cells.resize(n);
     return cells;
 }
 
@@ -315,7 +317,6 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
         }
         // A vector of its own per subset: the graph shares it, so nothing is copied again.
         QVector<QCPGraphData> cells = CellVector(qsizetype(xs.size()));
-        QCPGraphData* out = cells.data();   // one detach check, not one per cell
         const bool dateTime = s.dateTimeMode == 1;
         bool sorted = true;
         double prev = -inf;
@@ -333,8 +334,7 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
             const float y = ys[i];
             // The null value is not drawn: a NaN breaks the line there.
             const bool drawn = y != nullY && std::isfinite(y) && std::isfinite(x);
-            out[i].key = key;
-            out[i].value = drawn ? double(y) : nan;
+            cells.append(QCPGraphData(key, drawn ? double(y) : nan));
             if (drawn) {
                 ++drawnCount;
                 e.xMin = std::min(e.xMin, x);
@@ -529,6 +529,8 @@ void PESGraph::RenderTo(QPainter& painter, const QRect& target)
 AnnotationOverlay::AnnotationOverlay(QCustomPlot* plot, PESGraph::Impl* impl)
     : QCPLayerable(plot, QStringLiteral("annotations")), d(impl)
 {
+    marksTimer_.setSingleShot(true);
+    QObject::connect(&marksTimer_, &QTimer::timeout, this, [this] { DrawMarksSlice(); });
 }
 
 void AnnotationOverlay::applyDefaultAntialiasingHint(QCPPainter* painter) const
@@ -566,6 +568,82 @@ QRectF AnnotationOverlay::GraphAnnotationBox(const chart::GraphAnnotation& g, co
     return box;
 }
 
+void AnnotationOverlay::DrawGraphAnnotation(QPainter* painter, const chart::GraphAnnotation& g) const
+{
+    // Neither a cross nor a text: nothing to draw.
+    if (g.type != chart::gaCross && g.text.isEmpty())
+        return;
+    const double px = d->plot->xAxis->coordToPixel(d->KeyOf(g.x));
+    const double py = d->AxisFor(0)->coordToPixel(g.y);
+    painter->setPen(QPen(ToColor(g.color), 1));
+    if (g.type == chart::gaCross) {
+        painter->drawLine(QPointF(px - 5, py - 5), QPointF(px + 5, py + 5));
+        painter->drawLine(QPointF(px - 5, py + 5), QPointF(px + 5, py - 5));
+    }
+    if (!g.text.isEmpty())
+        painter->drawText(QPointF(px, py), g.text);
+}
+
+namespace {
+
+// Up to this many graph annotations are drawn with the chart, all at once; more are drawn a
+// slice at a time (a text takes some ten microseconds).
+constexpr size_t kMarksAtOnce = 2000;
+constexpr qint64 kMarksSliceMs = 30;
+
+}  // namespace
+
+QByteArray AnnotationOverlay::MarksKey(const QRect& area, qreal ratio) const
+{
+    // Everything the picture depends on: where the annotations land and what they are.
+    const chart::ChartState& s = d->s;
+    const QCPRange xr = d->plot->xAxis->range();
+    const QCPRange yr = d->AxisFor(0)->range();
+    size_t h = qHashMulti(0, area.x(), area.y(), area.width(), area.height(), ratio, xr.lower, xr.upper, yr.lower,
+                          yr.upper, s.dateTimeMode, s.graphAnnotationTextSize, s.graphAnnotations.size());
+    for (const chart::GraphAnnotation& g : s.graphAnnotations)
+        h = qHashMulti(h, g.x, g.y, g.type, g.color, g.text);
+    return QByteArray::number(qulonglong(h));
+}
+
+void AnnotationOverlay::DrawMarksCached(QCPPainter* painter, const QRect& area)
+{
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QByteArray key = MarksKey(area, ratio);
+    if (key != marksKey_) {
+        marksKey_ = key;
+        marksArea_ = area;
+        marks_ = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        marks_.setDevicePixelRatio(ratio);
+        marks_.fill(Qt::transparent);
+        marksDrawn_ = 0;
+    }
+    if (marksDrawn_ < d->s.graphAnnotations.size() && !marksTimer_.isActive())
+        marksTimer_.start(0);
+    painter->drawImage(area.topLeft(), marks_);
+}
+
+void AnnotationOverlay::DrawMarksSlice()
+{
+    const auto& marks = d->s.graphAnnotations;
+    if (marks_.isNull() || marksDrawn_ >= marks.size())
+        return;
+    {
+        QPainter painter(&marks_);
+        painter.translate(-marksArea_.topLeft());
+        painter.setFont(AnnotationFont());
+        QElapsedTimer slice;
+        slice.start();
+        while (marksDrawn_ < marks.size()) {
+            DrawGraphAnnotation(&painter, marks[marksDrawn_++]);
+            if (marksDrawn_ % 64 == 0 && slice.elapsed() >= kMarksSliceMs)
+                break;
+        }
+    }
+    // The layer shows the picture as it stands, and asks for the next slice.
+    d->annotationLayer->replot();
+}
+
 void AnnotationOverlay::draw(QCPPainter* painter)
 {
     const chart::ChartState& s = d->s;
@@ -574,20 +652,14 @@ void AnnotationOverlay::draw(QCPPainter* painter)
 
     if (s.showGraphAnnotations) {
         painter->setFont(AnnotationFont());
-        const QFontMetrics fm(painter->font());
-        for (const chart::GraphAnnotation& g : s.graphAnnotations) {
-            const QRectF box = GraphAnnotationBox(g, fm);
-            if (box.isNull())
-                continue;
-            const double px = d->plot->xAxis->coordToPixel(d->KeyOf(g.x));
-            const double py = d->AxisFor(0)->coordToPixel(g.y);
-            painter->setPen(QPen(ToColor(g.color), 1));
-            if (g.type == chart::gaCross) {
-                painter->drawLine(QPointF(px - 5, py - 5), QPointF(px + 5, py + 5));
-                painter->drawLine(QPointF(px - 5, py + 5), QPointF(px + 5, py - 5));
-            }
-            if (!g.text.isEmpty())
-                painter->drawText(QPointF(px, py), g.text);
+        // A print or an exported picture has them all.
+        const bool exporting = painter->modes().testFlag(QCPPainter::pmVectorized) ||
+                               painter->modes().testFlag(QCPPainter::pmNoCaching);
+        if (s.graphAnnotations.size() > kMarksAtOnce && !exporting) {
+            DrawMarksCached(painter, area);
+        } else {
+            for (const chart::GraphAnnotation& g : s.graphAnnotations)
+                DrawGraphAnnotation(painter, g);
         }
     }
 
@@ -663,8 +735,16 @@ int PESGraph::GraphAnnotationAt(QPoint p) const
     if (!d->s.showGraphAnnotations || !GraphRect().contains(p))
         return -1;
     const QFontMetrics fm(d->overlay->AnnotationFont());
+    // Boxes lie right of their point and about its height: one far from the mouse is passed
+    // over before its text is measured (a hundred thousand texts take a second).
+    const double reach = std::max<double>(8, fm.height() + 2);
     for (int i = int(d->s.graphAnnotations.size()) - 1; i >= 0; --i) {
-        const QRectF box = d->overlay->GraphAnnotationBox(d->s.graphAnnotations[size_t(i)], fm);
+        const chart::GraphAnnotation& g = d->s.graphAnnotations[size_t(i)];
+        const double px = d->plot->xAxis->coordToPixel(d->KeyOf(g.x));
+        const double py = d->AxisFor(0)->coordToPixel(g.y);
+        if (p.x() < px - 8 || std::abs(p.y() - py) > reach)
+            continue;
+        const QRectF box = d->overlay->GraphAnnotationBox(g, fm);
         if (!box.isNull() && box.adjusted(-2, -2, 2, 2).contains(p))
             return i;
     }

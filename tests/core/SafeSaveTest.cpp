@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "../FileSizeLimit.h"
+#include "../PipeInPlace.h"
 #include "../ProcessLocale.h"
 #include "core/SafeSave.h"
 
@@ -210,4 +212,54 @@ TEST_F(SafeSaveTest, ASaveRemovesTheTemporaryFilesThatKilledSavesOfTheSameNameLe
     ASSERT_TRUE(running.Commit());
     EXPECT_EQ(Read(path), "newer");
     EXPECT_EQ(Strays(others), QStringList());
+}
+
+TEST_F(SafeSaveTest, APipeASocketOrADeviceInTheTargetsPlaceIsRefusedBeforeAnythingWaitsOrIsWritten)
+{
+    const QString pipePath = Path("pipe.txt");
+    PipeInPlace pipe(pipePath);
+    ASSERT_TRUE(pipe.Made());
+    ASSERT_TRUE(QFile::link(pipePath, Path("link.718")));
+    const QString socketPath = Path("socket.ghf");
+    SocketInPlace socket(socketPath);
+    ASSERT_TRUE(socket.Made());
+
+    const struct {
+        const char* what;
+        QString path;
+    } refused[] = {
+        {"a named pipe", pipePath},
+        {"a link to a named pipe", Path("link.718")},
+        {"a socket", socketPath},
+        {"a device other than /dev/null and /dev/full", "/dev/zero"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(TargetRefusal(c.path), "it is not a data file") << c.what;
+        QString error;
+        bool ok = true;
+        EXPECT_FALSE(pipe.Waited(PipeInPlace::Code::Writes, [&] { ok = WriteFile(c.path, "new", &error); }))
+            << c.what;
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_EQ(error, "it is not a data file") << c.what;
+        EXPECT_EQ(FailureText(c.path, error),
+                  QStringLiteral("Could not save \"%1\": it is not a data file.").arg(QDir::toNativeSeparators(c.path)))
+            << c.what;
+    }
+    EXPECT_EQ(Strays({"pipe.txt", "link.718", "socket.ghf"}), QStringList());
+
+    // Names a save may take: a file, a new name, the two devices that never wait.
+    for (const QString& path : {Path("plain.txt"), Path("new.txt"), QString("/dev/null"), QString("/dev/full")})
+        EXPECT_EQ(TargetRefusal(path), QString()) << path.toStdString();
+}
+
+TEST_F(SafeSaveTest, AFixedNameOfTheProgramsOwnTakesItsPlaceBackFromAPipe)
+{
+    const QString path = Path("lcdtag.txt");
+    PipeInPlace pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    bool ok = false;
+    EXPECT_FALSE(pipe.Waited(PipeInPlace::Code::Writes, [&] { ok = WriteFile(path, "tags", nullptr, Links::Replace); }));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    EXPECT_EQ(Read(path), "tags");
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "PipeInPlace.h"
+
 using namespace settings;
 
 TEST(SettingsFile, ReadsTheFourLines)
@@ -63,6 +65,18 @@ TEST(SettingsFile, MissingFileKeepsTheValues)
     EXPECT_EQ(v.PortIndex, 4);
     EXPECT_EQ(v.AutoScale, 0);
     EXPECT_FALSE(WriteSettingsFile(dir.filePath(QStringLiteral("no/such/folder/MX718.ini")), {}));
+}
+
+TEST(SettingsFile, APipeInItsPlaceIsAFileThatCannotBeReadAndNothingWaitsOnIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("MX718.ini"));
+    PipeInPlace pipe(path);
+    ASSERT_TRUE(pipe.Made());
+    Values v;
+    EXPECT_FALSE(pipe.Waited(PipeInPlace::Code::Reads, [&] { v = ReadSettingsFile(path, {4, 0}); }));
+    EXPECT_EQ(v.PortIndex, 4);
+    EXPECT_EQ(v.AutoScale, 0);
 }
 
 TEST(DataFolder, DocumentsSubfolderOrFallbacks)

@@ -549,3 +549,56 @@ TEST(Chart, TickTextsUnderANarrowChartStayApart)
         EXPECT_LE(WidestTickTextRun(narrow.g), one + 2) << width;
     }
 }
+
+namespace {
+
+// Whether the picture has a pure green pixel within 6 pixels of p (in widget pixels).
+bool GreenNear(const QImage& image, QPoint p)
+{
+    const qreal ratio = image.devicePixelRatio();
+    for (int dy = -6; dy <= 6; ++dy)
+        for (int dx = -6; dx <= 6; ++dx) {
+            const QPoint at(int((p.x() + dx) * ratio), int((p.y() + dy) * ratio));
+            if (!image.rect().contains(at))
+                continue;
+            const QRgb c = image.pixel(at);
+            if (qGreen(c) > 200 && qRed(c) < 60 && qBlue(c) < 60)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST(Chart, ThousandsOfGraphAnnotationsAreAllDrawnBetweenEventsAndAtOnceInAPicture)
+{
+    ShownChart c(60);
+    c.g.SetShowGraphAnnotations(true);
+    constexpr int kMarks = 6000;
+    // All in black on one spot, but the last one: a green cross of its own.
+    for (int i = 0; i < kMarks; ++i) {
+        c.g.SetGraphAnnotationType(i, chart::gaCross);
+        c.g.SetGraphAnnotationX(i, kDay0 + 10 * kMinute);
+        c.g.SetGraphAnnotationY(i, 52.0);
+    }
+    const int last = kMarks - 1;
+    c.g.SetGraphAnnotationX(last, kDay0 + 40 * kMinute);
+    c.g.SetGraphAnnotationColor(last, PEargb(255, 0, 255, 0));
+    c.g.Redraw();
+    const QPoint spot = c.g.DataToPixel(0, kDay0 + 40 * kMinute, 52.0);
+
+    // A picture of the chart (as printed or exported) has every one at once.
+    EXPECT_TRUE(GreenNear(c.g.Grab(c.g.size()), spot));
+    // The window shows the last one once the events have gone through.
+    const auto shownGreen = [&] { return GreenNear(c.g.grab().toImage(), spot); };
+    for (int round = 0; round < 500 && !shownGreen(); ++round)
+        QTest::qWait(10);
+    EXPECT_TRUE(shownGreen());
+
+    // A changed annotation is drawn anew, not kept from before.
+    c.g.SetGraphAnnotationColor(last, PEargb(255, 0, 0, 0));
+    c.g.Redraw();
+    for (int round = 0; round < 100; ++round)
+        QTest::qWait(10);
+    EXPECT_FALSE(shownGreen());
+}
