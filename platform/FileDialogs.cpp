@@ -109,9 +109,10 @@ bool TFileDialog::Execute(QWidget* parent)
         // the extension: the command then says what it makes of that name.
         if (m_kind == Kind::Open && final != chosen && !QFileInfo::exists(final) && QFileInfo::exists(chosen))
             final = chosen;
-        // A folder of that name is not replaced: the save fails on it and says so.
+        // Only a data file is replaced: a folder, a pipe, a socket or a device of that name is
+        // refused by the save, which says so, so asking about replacing it would mislead.
         const QFileInfo existing(final);
-        if (m_kind == Kind::Save && OverwritePrompt && existing.exists() && !existing.isDir() && !ConfirmReplace(final)) {
+        if (m_kind == Kind::Save && OverwritePrompt && existing.isFile() && !ConfirmReplace(final)) {
             proposed = final;
             continue;
         }
