@@ -171,6 +171,10 @@ extern const double RedrawPeriod;  // least time between two redraws of a dragge
 extern TfrmGraph* frmGraph;        // the single-data-file window created last
 void InitializeGraphGlobals();
 
+// The points of the recording a chart shows: its window's DataPoints, or every point of a
+// chart that is in no graph window.
+int DataPointsOf(const PESGraph* chart);
+
 // The graph window's font. The chart takes its axis texts from the window it sits in.
 QFont GraphFormFont();
 
