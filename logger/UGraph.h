@@ -83,7 +83,8 @@ public:
     // ---- the points of the recording ----
     // The points a text file stored in the chart: the chart may hold more (it is set up for
     // at least four, and for every line counted before a Cancel), which belong to no
-    // recording. -1: every point of the chart is one of the recording.
+    // recording. 0 in the "DataLogger" window until it shows a data set. -1: every point of
+    // the chart is one of the recording.
     int32_t StoredPoints = -1;
     // The points that are listed, counted and that the cursors stand on.
     int DataPoints() const;
