@@ -242,22 +242,28 @@ public:
     template <class T>
     void array(uint16_t tag, Kind kind, std::span<const T> v)
     {
-        repeated<T>(tag, kind, v, 1);
+        rows<T>(tag, kind, v.data(), v.size(), v.size(), 1);
     }
-    // An array of `times` copies of v one after another: the bytes of the array written out.
+    // One array of `count` rows of `length` values, row k taken from first + k * stride: the
+    // leading cells of every subset, or (stride 0) the same row again and again.
     template <class T>
-    void repeated(uint16_t tag, Kind kind, std::span<const T> v, size_t times)
+    void rows(uint16_t tag, Kind kind, const T* first, size_t length, size_t stride, size_t count)
     {
+        // Rows that lie end to end are written as one, with the same steps as any array.
+        if (stride == length) {
+            length *= count;
+            count = count > 0 ? 1 : 0;
+        }
         auto at = begin(tag, kind);
-        u32(uint32_t(v.size() * times));
-        for (size_t k = 0; k < times; ++k) {
-            const auto* p = reinterpret_cast<const char*>(v.data());
-            for (size_t left = v.size() * sizeof(T); left > 0;) {
+        u32(uint32_t(length * count));
+        for (size_t k = 0; k < count; ++k) {
+            const auto* p = reinterpret_cast<const char*>(first + k * stride);
+            for (size_t left = length * sizeof(T); left > 0;) {
                 const size_t step = std::min(left, PaceBytes);
                 raw(p, step);
                 p += step;
                 left -= step;
-                if (pace_ && (left > 0 || k + 1 < times))
+                if (pace_ && (left > 0 || k + 1 < count))
                     pace_();
             }
         }
@@ -389,25 +395,37 @@ Kind KindOf(uint16_t tag)
 
 }  // namespace
 
-QByteArray WriteChartState(const ChartState& s, const Pace& pace)
+QByteArray WriteChartState(const ChartState& s, const Pace& pace, int32_t points)
 {
     Writer w(pace);
+    const size_t subsets = size_t(std::max(0, s.subsets));
+    const size_t all = size_t(std::max(0, s.points));
+    // Cut only cells laid out as the shape says; any other state is written as it is.
+    const bool cut = points >= 0 && size_t(points) < all && s.y.size() == subsets * all &&
+                     s.x.size() == (s.xShared ? 1 : subsets) * all;
+    const size_t kept = cut ? size_t(points) : all;
     // The cells make up nearly all of a block: room for them up front, so that a chart of
     // millions of points is not copied again and again while its block grows.
-    const size_t xCells = s.xShared ? s.x.size() * size_t(std::max(0, s.subsets)) : s.x.size();
-    w.bytes.reserve(qsizetype(xCells * sizeof(double) + s.y.size() * sizeof(float)) + 4096);
+    const size_t xCells = cut ? subsets * kept : s.xShared ? s.x.size() * subsets : s.x.size();
+    const size_t yCells = cut ? subsets * kept : s.y.size();
+    w.bytes.reserve(qsizetype(xCells * sizeof(double) + yCells * sizeof(float)) + 4096);
     w.raw(kMagic, 4);
     w.u16(ChartStateVersion);
     w.u16(0);
     w.u32(0);  // field count, patched below
 
     w.i32(tSubsets, s.subsets);
-    w.i32(tPoints, s.points);
-    if (s.xShared)
-        w.repeated<double>(tX, kF64s, s.x, size_t(std::max(0, s.subsets)));
-    else
-        w.array<double>(tX, kF64s, s.x);
-    w.array<float>(tY, kF32s, s.y);
+    w.i32(tPoints, cut ? int32_t(kept) : s.points);
+    if (cut) {
+        w.rows<double>(tX, kF64s, s.x.data(), kept, s.xShared ? 0 : all, subsets);
+        w.rows<float>(tY, kF32s, s.y.data(), kept, all, subsets);
+    } else {
+        if (s.xShared)
+            w.rows<double>(tX, kF64s, s.x.data(), s.x.size(), 0, subsets);
+        else
+            w.array<double>(tX, kF64s, s.x);
+        w.array<float>(tY, kF32s, s.y);
+    }
     w.f64(tNullY, s.nullDataValueY);
     w.f64(tLineGap, s.lineGapThreshold);
     w.boolean(tUsingXDataII, s.usingXDataII);

@@ -195,7 +195,9 @@ constexpr uint16_t ChartStateVersion = 1;
 
 constexpr size_t PaceBytes = 64 * 1024;
 
-QByteArray WriteChartState(const ChartState& state, const Pace& pace = {});
+// points: the leading points of every subset that the block keeps, as a chart of that many
+// points; the cells beyond them are left out. -1 (or more than the chart holds) keeps all.
+QByteArray WriteChartState(const ChartState& state, const Pace& pace = {}, int32_t points = -1);
 // The state the block holds, or nothing when the block is damaged, foreign or inconsistent.
 std::optional<ChartState> ReadChartState(std::span<const uint8_t> block, const Pace& pace = {});
 inline std::optional<ChartState> ReadChartState(const QByteArray& block, const Pace& pace = {})

@@ -83,7 +83,8 @@ public:
     // ---- the points of the recording ----
     // The points a text file stored in the chart: the chart may hold more (it is set up for
     // at least four, and for every line counted before a Cancel), which belong to no
-    // recording. -1: every point of the chart is one of the recording.
+    // recording. 0 in the "DataLogger" window until it shows a data set. -1: every point of
+    // the chart is one of the recording.
     int32_t StoredPoints = -1;
     // The points that are listed, counted and that the cursors stand on.
     int DataPoints() const;
@@ -170,6 +171,10 @@ extern int32_t AnnotationIndex;    // index last given to a graph annotation
 extern const double RedrawPeriod;  // least time between two redraws of a dragged line (days)
 extern TfrmGraph* frmGraph;        // the single-data-file window created last
 void InitializeGraphGlobals();
+
+// The points of the recording a chart shows: its window's DataPoints, or every point of a
+// chart that is in no graph window.
+int DataPointsOf(const PESGraph* chart);
 
 // The graph window's font. The chart takes its axis texts from the window it sits in.
 QFont GraphFormFont();

@@ -25,6 +25,15 @@ int TfrmGraph::DataPoints() const
     return StoredPoints < 0 ? n : std::min(n, int(StoredPoints));
 }
 
+int DataPointsOf(const PESGraph* chart)
+{
+    for (const QWidget* w = chart->parentWidget(); w; w = w->parentWidget())
+        if (const auto* form = qobject_cast<const TfrmGraph*>(w))
+            if (form->PESGraph1 == chart)
+                return form->DataPoints();
+    return chart->Points();
+}
+
 void TfrmGraph::FillDataList()
 {
     // The rows are made as the list shows them: a recording of a million points lists at once.

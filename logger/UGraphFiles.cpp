@@ -377,7 +377,9 @@ TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
     const QString chosen = LowerExtension(path);
     if (chosen == QLatin1String(".ghf")) {
         try {
-            SaveGraphFile(chart, path);
+            // Rows the chart holds beyond the recording (a short text file's) stay out of the
+            // file: read again, they would be taken for readings.
+            SaveGraphFile(chart, path, DataPointsOf(chart));
         } catch (const std::exception& e) {
             platform::ShowException(e);
             return SaveOutcome::Failed;

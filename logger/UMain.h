@@ -78,7 +78,8 @@ public:
     // Graph files: a 32-bit little-endian length, then the chart's state block. Errors are
     // thrown (std::runtime_error with the reason); a failed load leaves the chart unchanged.
     void LoadGraphFile(PESGraph* graph, const QString& path);
-    void SaveGraphFile(PESGraph* graph, const QString& path);
+    // points: the leading points of each subset that the file keeps, -1 all of them.
+    void SaveGraphFile(PESGraph* graph, const QString& path, int points = -1);
     static QString TemplateGraphFolder();   // the program folder + "template/"
     static QString TemplateGraphFile();     // ... + "graph.ghf"
 
@@ -261,7 +262,7 @@ private:
 
     // ---- chart set-up and graph files ----
     // Writes a graph file whole or not at all; false with the reason in error.
-    bool WriteGraphFile(PESGraph* graph, const QString& path, QString* error);
+    bool WriteGraphFile(PESGraph* graph, const QString& path, QString* error, int points = -1);
     void ReportTemplateProblem(bool& reported, const QString& text);
     bool m_templateReadReported = false;
     bool m_templateWriteReported = false;

@@ -299,7 +299,7 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     pace.Finish();
 }
 
-bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* error)
+bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* error, int points)
 {
     filecmd::FileOperationScope running(m_fileOperation);
     try {
@@ -308,7 +308,7 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
         const chart::ChartState& cells = graph->State();
         // The block holds X and Y of every cell, however the chart keeps its X.
         pace.Begin(qint64(cells.y.size() * (sizeof(double) + sizeof(float))));
-        const QByteArray block = graph->ExportState(step);
+        const QByteArray block = graph->ExportState(step, points);
         safesave::SafeSaveFile file(path);
         const bool ok = file.Open() && graphfile::WriteStateBlock(file.Device(), block, step);
         // The commit waits for the disk, all at once: it starts a stretch of its own.
@@ -324,10 +324,10 @@ bool TfrmMain::WriteGraphFile(PESGraph* graph, const QString& path, QString* err
     return false;
 }
 
-void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path)
+void TfrmMain::SaveGraphFile(PESGraph* graph, const QString& path, int points)
 {
     QString error;
-    if (!WriteGraphFile(graph, path, &error))
+    if (!WriteGraphFile(graph, path, &error, points))
         Fail(safesave::FailureText(path, error));
 }
 
@@ -360,6 +360,8 @@ void TfrmMain::CreateLoggerGraphWindow()
     graph->Grid2->setVisible(true);
     graph->Grid3->setVisible(true);
     SetupChart(graph->PESGraph1, 2, 100.0f, -20.0f, start + 0.005787037037, start, 500);
+    // The chart's points wait for a data set: until one is shown, none of them is a reading.
+    graph->StoredPoints = 0;
     const bool oneAxis = graph->PESGraph1->MultiAxesProportions(0) == 1.0;
     graph->ToolButton5->setEnabled(oneAxis);
     graph->ToolButton9->setEnabled(oneAxis);

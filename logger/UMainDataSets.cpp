@@ -70,6 +70,7 @@ void TfrmMain::ShowDataSet(int n) {
     // The store already holds the set in the chart's point-by-point layout: one call per array.
     chart->SetAllX(SampleTimes.data() + 2 * first, size_t(2 * count));
     chart->SetAllY(SampleValues.data() + 2 * first, size_t(2 * count));
+    LoggerGraph->StoredPoints = -1;
     // The plot makes its cells here, a step at a time, rather than in the redraw below.
     ShowPace pace;
     chart->PrepareCells([&] { pace(); });

@@ -183,7 +183,7 @@ TfrmMain::SaveOutcome TfrmMain::SaveTextFile(PESGraph* graph, const QString& pat
 {
     FileOperationScope running(m_fileOperation);
     QPointer<PESGraph> chart(graph);
-    const int points = chart->Points();
+    const int points = DataPointsOf(chart);
 
     textfile::RangeChoice choice;
     {

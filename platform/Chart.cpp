@@ -445,7 +445,10 @@ bool PESGraph::Zoomed() const { return d->zoomed; }
 
 const ChartState& PESGraph::State() const { return d->s; }
 
-QByteArray PESGraph::ExportState(const chart::Pace& pace) const { return chart::WriteChartState(d->s, pace); }
+QByteArray PESGraph::ExportState(const chart::Pace& pace, int points) const
+{
+    return chart::WriteChartState(d->s, pace, points);
+}
 
 bool PESGraph::ImportState(const QByteArray& block, const chart::Pace& pace)
 {

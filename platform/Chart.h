@@ -189,7 +189,8 @@ public:
     // pace (see chart::Pace) lets a file command process events while millions of cells are
     // moved; the chart is left as it is until the block has been read whole. A pace whose
     // events delete the chart throws, so that no step after it runs on the chart.
-    QByteArray ExportState(const chart::Pace& pace = {}) const;
+    // points: the leading points of each subset that the block keeps (see chart::WriteChartState).
+    QByteArray ExportState(const chart::Pace& pace = {}, int points = -1) const;
     // Takes the state of a block; a damaged or foreign block is refused and the chart stays as it was.
     // The chart shows the new state after PrepareCells (or the next redraw), with no redraw asked.
     bool ImportState(const QByteArray& block, const chart::Pace& pace = {});

@@ -280,3 +280,40 @@ TEST(ChartStateSharedX, ReshapeGivesNewCellsXZeroWhetherXIsSharedOrNot)
         EXPECT_EQ(shared.xShared, zeros);
     }
 }
+
+// A block of a chart's leading points is the block of a chart cut to them: each subset keeps
+// its own first cells (not the first cells of the whole array), however its X is kept.
+TEST(ChartStateBlock, ABlockOfTheLeadingPointsHoldsEachSubsetsFirstCells)
+{
+    struct Source {
+        const char* what;
+        chart::ChartState state;
+    };
+    chart::ChartState sharedX = ThreeSubsets(false);
+    ASSERT_TRUE(sharedX.ShareX());
+    const Source sources[] = {{"two subsets", Sample()}, {"own X", ThreeSubsets(true)}, {"shared X", sharedX}};
+    for (const Source& src : sources) {
+        const chart::ChartState& s = src.state;
+        const QByteArray whole = chart::WriteChartState(s);
+        for (const int32_t keep : {0, 1, 2, s.points - 1, s.points, s.points + 3, -1}) {
+            SCOPED_TRACE(std::string(src.what) + " keeping " + std::to_string(keep));
+            const QByteArray block = chart::WriteChartState(s, {}, keep);
+            if (keep < 0 || keep >= s.points) {
+                EXPECT_EQ(block, whole);
+                continue;
+            }
+            chart::ChartState cut = s;
+            cut.Reshape(s.subsets, keep);
+            const auto read = chart::ReadChartState(block);
+            ASSERT_TRUE(read.has_value());
+            EXPECT_EQ(read->points, keep);
+            EXPECT_EQ(*read, cut);
+            for (int k = 0; k < s.subsets; ++k)
+                for (int i = 0; i < keep; ++i) {
+                    EXPECT_EQ(read->X(k, i), s.X(k, i)) << k << " " << i;
+                    EXPECT_EQ(read->Y(k, i), s.Y(k, i)) << k << " " << i;
+                }
+            EXPECT_EQ(chart::WriteChartState(*read), block);
+        }
+    }
+}

@@ -10,16 +10,23 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <string>
 #include <QTimer>
 
 #include "AddressSpaceLimit.h"
 #include "FilesFixture.h"
 #include "ProcessLocale.h"
+#include "UCompare.h"
 #include "UGraph.h"
+#include "USelectFile.h"
+#include "core/ChartState.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -499,6 +506,198 @@ TEST_F(GraphFilesFixture, TheWindowCountsListsAndPlacesItsCursorsOnThePointsTheF
     }
 }
 
+namespace {
+
+// What a graph window shows of a recording of n points: the statistics of both tabs, the
+// cursor lines and the rows of the point list.
+std::string ShownTexts(TfrmGraph& w, int n)
+{
+    QStringList texts;
+    for (int tab : {1, 0}) {
+        w.TabControl1->setCurrentIndex(tab);
+        for (QLineEdit* e : {w.txtStartTime, w.txtDataNo, w.txtT1Max, w.txtT1Min, w.txtT1Avg, w.txtCursorA,
+                             w.txtCursorATime, w.txtCursorB, w.txtCursorBTime, w.txtMaxAB, w.txtMaxABTime,
+                             w.txtMinAB, w.txtMinABTime, w.txtAvgAB})
+            texts << e->text();
+        texts << w.txtSamplingRate->currentText();
+    }
+    texts << QString::number(w.CursorAIndex) << QString::number(w.CursorBIndex);
+    for (int row = 0; row <= n; ++row)
+        for (int col = 0; col < w.Grid3->ColCount(); ++col)
+            texts << w.Grid3->Cells(col, row);
+    return texts.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
+
+// A graph file holds the recording its window shows and opens again with exactly those
+// points: the rows a chart holds beyond them (a short text file's, a text file's cancelled
+// before all of it was stored, an empty "DataLogger" window's) are no readings, neither in
+// the window the file opens in nor in the compare window.
+TEST_F(GraphFilesFixture, AGraphFileOpensAgainWithThePointsItsWindowHeld)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    DataUnsaved = 0;
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    const auto line = [&](int i, double first, double second) {
+        return textfile::FormatLine(t0 + i / 1440.0, first, second, '\t');
+    };
+    const auto text = [&](const char* name, const QByteArray& lines) { return Open(main, WriteFile(name, lines)); };
+    struct Case {
+        const char* what;
+        std::function<TfrmGraph*()> source;
+        int points;
+    } cases[] = {
+        {"one point", [&] { return text("one.txt", line(0, 40.0, 20.0)); }, 1},
+        {"two points", [&] { return text("two.txt", line(0, 40.0, 20.0) + line(1, 44.0, 21.0)); }, 2},
+        {"three points",
+         [&] { return text("three.txt", line(0, 40.0, 20.0) + line(1, 44.0, 21.0) + line(2, 42.0, 22.0)); }, 3},
+        // A reading may look like a row that holds nothing: it is one of the points all the same.
+        {"a reading without a date", [&] { return text("nodate.txt", line(0, 40.0, 20.0) + "not a date\tOL\t23.0\r\n"); },
+         2},
+        {"the empty DataLogger window",
+         [&] {
+             main.CreateLoggerGraphWindow();
+             return LoggerGraph;
+         },
+         0},
+        {"a set of a collection",
+         [&] {
+             ChooseFile(WriteFile("two.718", Image({{2, 60}})));
+             main.OpenDataSetCollection();
+             return LoggerGraph;
+         },
+         2},
+    };
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrNo); };  // the shown set alone
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrmGraph* source = c.source();
+        ASSERT_NE(source, nullptr);
+        platform::DialogSeam::Clear();
+        ASSERT_EQ(source->DataPoints(), c.points);
+        const QString path = DataDir() + QStringLiteral("saved%1.ghf").arg(++n);
+        ChooseFile(path);
+        ASSERT_EQ(main.SaveGraphWindow(source), TfrmMain::SaveOutcome::Written);
+
+        TfrmGraph* back = Open(main, path);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back, source);
+        EXPECT_EQ(back->PESGraph1->Points(), c.points);
+        EXPECT_EQ(back->txtDataNo->text(), QString::number(c.points));
+        EXPECT_EQ(back->Grid3->RowCount(), c.points + 1);
+        EXPECT_EQ(ShownTexts(*back, c.points), ShownTexts(*source, c.points));
+        // Saved again, the file is the same.
+        ChooseFile(DataDir() + "again.ghf");
+        ASSERT_EQ(main.SaveGraphWindow(back), TfrmMain::SaveOutcome::Written);
+        EXPECT_EQ(ReadFile(DataDir() + "again.ghf"), ReadFile(path));
+        QFile::remove(DataDir() + "again.ghf");
+
+        TfrmSelectFile::AnswerForTests = [path](TfrmSelectFile& f) {
+            f.Edit1->setText(path);
+            f.BitBtn1->click();
+            return f.result();
+        };
+        main.DataCompare1Click();
+        TfrmSelectFile::AnswerForTests = nullptr;
+        ASSERT_NE(CompareWindow, nullptr);
+        EXPECT_EQ(CompareWindow->PESGraph1->Points(), c.points);
+        EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty()) << platform::DialogSeam::Shown().join('\n').toStdString();
+    }
+}
+
+// A graph file written before files held only the recording's points carries a short text
+// file's empty rows as points of its chart. Nothing tells them from readings, so such a file
+// opens as it always did, with every point it holds.
+TEST_F(GraphFilesFixture, AnOlderGraphFileOfAShortTextFileOpensWithEveryPointItHolds)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    // Two readings and the two rows the text reader added, as the chart held them.
+    chart::ChartState s;
+    s.Reshape(2, 4);
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        s.SetX(-1, i, t0 + i / 1440.0);
+        s.y[size_t(i)] = 40.0f + float(i);
+        s.y[size_t(4 + i)] = 20.0f + float(i);
+    }
+    s.usingXDataII = true;
+    s.dateTimeMode = 1;
+    s.subsetLabels = {QStringLiteral("Humidity"), QStringLiteral("Temperature")};
+    const QByteArray block = chart::WriteChartState(s);
+    // The bytes such a file has always held.
+    ASSERT_EQ(block.size(), 856);
+    EXPECT_EQ(chart::Crc32({reinterpret_cast<const uint8_t*>(block.constData()), size_t(block.size()) - 4}),
+              0x3a97c7e0u);
+    const uint32_t length = uint32_t(block.size());
+    QByteArray file(reinterpret_cast<const char*>(&length), 4);
+    file += block;
+
+    TfrmGraph* window = Open(main, WriteFile("older.ghf", file));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->PESGraph1->Points(), 4);
+    EXPECT_EQ(window->DataPoints(), 4);
+    EXPECT_EQ(window->txtDataNo->text(), QStringLiteral("4"));
+    EXPECT_EQ(window->Grid3->RowCount(), 5);
+    EXPECT_EQ(window->Grid3->Cells(3, 4), QStringLiteral("OL"));
+    EXPECT_EQ(window->txtT1Max->text(), QStringLiteral("OL"));
+    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
+}
+
+// The text save offers the recording's points and writes those, whatever rows the chart
+// holds beyond them.
+TEST_F(GraphFilesFixture, ATextSaveOffersAndWritesThePointsOfTheWindowsRecording)
+{
+    conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
+    TfrmMain& main = MakeMain();
+    DataUnsaved = 0;
+    const TDateTime t0 = conv::EncodeDateTime(2026, 4, 1, 8, 0, 0);
+    QByteArray lines;
+    for (int i = 0; i < 3; ++i)
+        lines += textfile::FormatLine(t0 + i / 1440.0, 40.0 + i, 20.0 + i, '\t');
+    QString offered;
+    bool all = true;
+    TfrmScope::AnswerForTests = [&](TfrmScope& scope) {
+        if (scope.windowTitle() == QStringLiteral("Save File")) {
+            offered = scope.edtSelTo->text();
+            // A range typed up to the rows the chart holds.
+            if (!all) {
+                scope.radNo->setChecked(true);
+                scope.edtSelTo->setText(QStringLiteral("4"));
+            }
+        }
+        return int(platform::mrOk);
+    };
+    TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrNo); };
+    struct Case {
+        int points;
+        bool all;
+    } cases[] = {{1, true}, {2, true}, {3, true}, {2, false}, {0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points) + (c.all ? " all" : " selected"));
+        TfrmGraph* window = nullptr;
+        if (c.points > 0) {
+            const QByteArray head = lines.left(int(lines.size() / 3) * c.points);
+            window = Open(main, WriteFile("short.txt", head));
+        } else {
+            main.CreateLoggerGraphWindow();
+            window = LoggerGraph;
+        }
+        ASSERT_NE(window, nullptr);
+        all = c.all;
+        offered.clear();
+        const QString path = DataDir() + "written.txt";
+        QFile::remove(path);
+        ChooseFile(path);
+        ASSERT_EQ(main.SaveGraphWindow(window), TfrmMain::SaveOutcome::Written);
+        EXPECT_EQ(offered, QString::number(c.points));
+        EXPECT_EQ(ReadFile(path), lines.left(int(lines.size() / 3) * c.points));
+    }
+}
+
 TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
 {
     conv::SetFormatLocale(QLocale(QStringLiteral("en_GB")));
@@ -545,6 +744,14 @@ TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
     EXPECT_LT(kept, 3000);
     EXPECT_EQ(window->Grid3->RowCount(), kept + 1);
     EXPECT_EQ(window->txtDataNo->text(), QString::number(kept));
+    // Saved as a graph file, the window opens again with those points and no others.
+    ChooseFile(DataDir() + "kept.ghf");
+    ASSERT_EQ(main.SaveGraphWindow(window), TfrmMain::SaveOutcome::Written);
+    TfrmGraph* back = Open(main, DataDir() + "kept.ghf");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->PESGraph1->Points(), kept);
+    EXPECT_EQ(back->txtDataNo->text(), QString::number(kept));
+    EXPECT_EQ(back->Grid3->RowCount(), kept + 1);
 
     // Cancel while the file is still counted: every point read up to then is kept, with its
     // time and values, and nothing beyond it.

@@ -24,6 +24,8 @@ protected:
         window->show();   // the start-up ends by opening the "DataLogger" window
         ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
         graph = LoggerGraph;
+        // The cases store their recordings in this chart themselves, as a shown data set does.
+        graph->StoredPoints = -1;
         QApplication::processEvents();
     }
 
