@@ -192,6 +192,8 @@ void TfrmSetup::ReadLoggerUnit()
 // read as on opening; nothing the dialog shows is left over to be sent back by an OK.
 void TfrmSetup::ShowLoggerDefaults()
 {
+    // The default setup erases the logger's memory: a listing of its sets would now be stale.
+    ResetListing();
     cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
     RadioC->setChecked(true);
     try {

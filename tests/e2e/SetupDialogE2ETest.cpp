@@ -240,8 +240,8 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
     ExpectLiveLinkBack();
 }
 
-// After the logger took its defaults the dialog shows them, read back from the logger, and
-// has nothing left to send: an OK then would undo the reset, and Exit asks nothing. A load
+// After the logger took its defaults the dialog shows them, read back from the logger, lists
+// no data set (the default setup erases them), and has nothing left to send: an OK then would undo the reset, and Exit asks nothing. A load
 // that failed leaves the dialog as it was.
 TEST_F(SetupDialogE2E, DefaultSetupShowsWhatTheLoggerNowHolds)
 {
@@ -287,12 +287,18 @@ TEST_F(SetupDialogE2E, DefaultSetupShowsWhatTheLoggerNowHolds)
                 EXPECT_EQ(UnitChanged, 0) << c.name;
                 EXPECT_EQ(FramesWith(sim, 'I'), 1) << c.name;
                 EXPECT_EQ(FramesWith(sim, 'A'), 1) << c.name;
+                // The default setup erased the logger's sets: none of them is listed any more.
+                for (int row = 1; row <= 2; ++row) {
+                    EXPECT_EQ(d.Cell(1, row), "empty") << c.name << " row " << row;
+                    EXPECT_EQ(d.Cell(3, row), "") << c.name << " row " << row;
+                }
             } else {
                 EXPECT_EQ(d.cmbInterval->currentText(), "05:00") << c.name;
                 EXPECT_TRUE(d.RadioF->isChecked()) << c.name;
                 EXPECT_EQ(IntervalChanged, 1) << c.name;
                 EXPECT_EQ(UnitChanged, 1) << c.name;
                 EXPECT_EQ(FramesWith(sim, 'I'), 0) << c.name;
+                EXPECT_EQ(d.Cell(3, 1), "170") << c.name;  // nothing erased: the sets stay listed
                 // Undo the edits, so that the next case and the Exit below start clean.
                 d.cmbInterval->setCurrentIndex(1);
                 d.RadioC->setChecked(true);
