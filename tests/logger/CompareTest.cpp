@@ -265,9 +265,10 @@ TEST_F(CompareTest, ShowsTheChartOfAGraphFileSavedByTheProgramAsItWasSaved)
     // And the chart is drawn from it, titles, scales and lines, without a redraw asked for.
     EXPECT_EQ(shown->ResetCount(), 0);
     EXPECT_EQ(shown->InvalidateCount(), 0);
-    const int replots = shown->FullReplotCount();
+    // Drawn once the events have run: the load lets events through on its way, so on a busy
+    // machine the drawing may already have come in one of its own rounds.
     QApplication::processEvents();
-    EXPECT_GT(shown->FullReplotCount(), replots);
+    EXPECT_GT(shown->FullReplotCount(), 0);
     // The picture is the source chart's.
     chart->Redraw();
     const QSize size = shown->size();
