@@ -103,7 +103,7 @@ class WaitsE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.isValid() && ports.isValid());
         platform::SetDocumentsFolderForTests(home.path());
         platform::SetProgramFolderForTests(home.path() + QStringLiteral("/program/"));
         QDir().mkpath(home.path() + QStringLiteral("/program"));
@@ -172,6 +172,7 @@ protected:
     }
 
     QTemporaryDir home;
+    const OwnPortFolder ports;
     loggersim::Simulator sim;
     QPointer<TfrmMain> main;
     QStringList errors;
