@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace simtest;
@@ -70,6 +72,27 @@ TEST(SimLink, FallsBackToTmpWithoutRuntimeFolderAndReplacesStaleLinks)
     EXPECT_EQ(QFileInfo(stale).symLinkTarget(), sim.devicePath());
     sim.stop();
     EXPECT_FALSE(QFileInfo(stale).isSymLink());
+}
+
+// The terminal a killed simulator's link led to has its number given out again: the link now
+// leads to a live terminal that came after it, and the name is free all the same.
+TEST(SimLink, TakesOverALinkOlderThanTheTerminalItLeadsTo)
+{
+    QTemporaryDir runtime;
+    EnvGuard guard("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    Simulator other;
+    other.setLinkName(QStringLiteral("other"));
+    ASSERT_TRUE(other.start());
+    const QString left = Simulator::virtualPortFolder() + QStringLiteral("/mx718-sim");
+    ASSERT_TRUE(QFile::link(other.devicePath(), left));
+    const timespec anHourBefore[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(left).constData(), anHourBefore, AT_SYMLINK_NOFOLLOW), 0);
+
+    Simulator sim;
+    ASSERT_TRUE(sim.start());
+    EXPECT_EQ(sim.linkPath(), left);
+    EXPECT_EQ(QFileInfo(left).symLinkTarget(), sim.devicePath());
 }
 
 TEST(SimLink, ReadsFromThePortWorkBeforeAndAfterAPcWasAttached)
