@@ -33,8 +33,14 @@ void WaitMilliseconds(uint32_t n)
 {
     // Each call keeps its own start, so a handler run inside may pause in turn.
     const uint32_t start = GetTickCount();
-    while (uint32_t(GetTickCount() - start) <= n) {
+    for (;;) {
+        // The clock is read before the events run: the last pass comes after the pause is
+        // over, so whatever fell due within it has run, even when a slow pass or a busy
+        // machine took the time in between.
+        const bool over = uint32_t(GetTickCount() - start) > n;
         ProcessMessages();
+        if (over)
+            return;
         // A short nap between passes: events still run within a fraction of a millisecond,
         // without burning a core for the whole pause.
         std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -81,6 +81,7 @@ protected:
         sim.setClock(QDateTime(QDate(2025, 7, 8), QTime(9, 10, 11)));
         sim.setIntervalIndex(5);
         QString error;
+        ASSERT_TRUE(ports.isValid());
         ASSERT_TRUE(sim.start(&error)) << error.toStdString();
 
         TfrmMain::PortListForTests = QStringList{sim.linkPath()};
@@ -135,6 +136,7 @@ protected:
         EXPECT_EQ(main->StatusPanelText(1), "On Connection");
     }
 
+    const OwnPortFolder ports;
     loggersim::Simulator sim;
     std::unique_ptr<TfrmMain> main;
 };

@@ -13,10 +13,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <thread>
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
@@ -48,8 +52,23 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 
+// How long the calling thread has waited for a processor while it was ready to run, from
+// the scheduler's own count; zero where the system does not keep it.
+std::chrono::nanoseconds TimeWaitingForACpu()
+{
+    long long onCpu = 0, waiting = 0;
+    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
+        if (std::fscanf(f, "%lld %lld", &onCpu, &waiting) != 2)
+            waiting = 0;
+        std::fclose(f);
+    }
+    return std::chrono::nanoseconds(waiting);
+}
+
 // A timer on the user-interface thread: the longest stretch between its ticks is the
-// longest time the windows could not repaint or answer.
+// longest time the windows could not repaint or answer. What the machine kept the thread
+// waiting for a processor is left out: a busy machine delays every program alike, while a
+// wait that holds the windows holds them however idle the machine is.
 class AnswerMeter {
 public:
     AnswerMeter()
@@ -61,6 +80,7 @@ public:
     void Start()
     {
         m_last = Clock::now();
+        m_lastWaiting = TimeWaitingForACpu();
         m_longest = {};
         m_timer.start();
     }
@@ -76,11 +96,14 @@ private:
     void Tick()
     {
         const auto now = Clock::now();
-        m_longest = std::max(m_longest, now - m_last);
+        const auto waiting = TimeWaitingForACpu();
+        m_longest = std::max(m_longest, (now - m_last) - (waiting - m_lastWaiting));
         m_last = now;
+        m_lastWaiting = waiting;
     }
     QTimer m_timer;
     Clock::time_point m_last;
+    std::chrono::nanoseconds m_lastWaiting{};
     Clock::duration m_longest{};
 };
 
@@ -99,11 +122,55 @@ constexpr auto kAnswerLimit = 500ms;
 constexpr auto kAnswerLimit = 500ms;
 #endif
 
+// Runs `body` on this thread while a thread of real-time priority spins for `span` on the one
+// processor both are bound to: ready to run all the while, this thread is not let. False
+// where the system refuses the binding or the priority.
+bool WhileThisThreadWaitsForACpu(std::chrono::milliseconds span, const std::function<void()>& body)
+{
+    cpu_set_t one, before;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0)
+        return false;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return false;
+    std::atomic<bool> raised{false};
+    std::thread spinner([&] {  // bound to the same processor: a thread takes its creator's
+        const sched_param realTime{1};
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
+            return;
+        raised = true;
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    });
+    body();
+    spinner.join();
+    sched_setaffinity(0, sizeof before, &before);
+    return raised;
+}
+
+// The meter leaves out what the machine kept the windows waiting, not what a wait holds them.
+TEST(AnswerMeterTest, CountsASleepButNotTheTimeTheMachineDidNotRunTheThread)
+{
+    AnswerMeter meter;
+    meter.Start();
+    ASSERT_TRUE(WhileThisThreadWaitsForACpu(500ms, [] { platform::WaitMilliseconds(700); }));
+    const auto kept = meter.Stop();
+    EXPECT_LT(kept, 250ms) << kept.count() << " ms";
+
+    meter.Start();
+    std::this_thread::sleep_for(500ms);
+    const auto held = meter.Stop();
+    EXPECT_GE(held, 450ms) << held.count() << " ms";  // less only the reading of the count
+}
+
 class WaitsE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(home.isValid() && ports.isValid());
         platform::SetDocumentsFolderForTests(home.path());
         platform::SetProgramFolderForTests(home.path() + QStringLiteral("/program/"));
         QDir().mkpath(home.path() + QStringLiteral("/program"));
@@ -172,6 +239,7 @@ protected:
     }
 
     QTemporaryDir home;
+    const OwnPortFolder ports;
     loggersim::Simulator sim;
     QPointer<TfrmMain> main;
     QStringList errors;

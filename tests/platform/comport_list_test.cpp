@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +89,28 @@ TEST_F(VirtualFolderTest, SystemPortsComeFirstThenTheLiveLinksInNaturalOrder)
     const QStringList ports = TComPort::MergePortList({{"/dev/ttyS0", false}, {"/dev/ttyUSB0", true}}, folder);
     EXPECT_EQ(ports, (QStringList{"/dev/ttyUSB0", "/dev/ttyS0", folder + "/mx718-sim", folder + "/mx718-sim-2",
                                   folder + "/mx718-sim-10"}));
+}
+
+// A simulator killed before it could take its link away leaves it; the system later gives the
+// terminal's number to another program, whose terminal is younger than the link: not ours.
+TEST_F(VirtualFolderTest, ALinkOlderThanTheTerminalItLeadsToIsLeftOut)
+{
+    const QString link = folder + QStringLiteral("/mx718-sim");
+    ASSERT_TRUE(TComPort::VirtualPorts(folder).contains(link)) << "made after its terminal";
+    const timespec anHourBefore[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), anHourBefore, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_FALSE(TComPort::VirtualPorts(folder).contains(link));
+    EXPECT_TRUE(TComPort::MergePortList({}, folder).isEmpty());
+
+    // Only a pseudo-terminal's number is given out again: a link of the user's own to another
+    // device keeps its place however old it is.
+    const QString device = base.path() + QStringLiteral("/device");
+    const QString own = folder + QStringLiteral("/adapter");
+    ASSERT_TRUE(QFile::link(device, own));
+    QFile made(device);
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(own).constData(), anHourBefore, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_TRUE(TComPort::VirtualPorts(folder).contains(own));
 }
 
 TEST_F(VirtualFolderTest, OnlyAFolderOfOurOwnThatNobodyElseCanWriteCounts)

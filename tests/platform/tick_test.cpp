@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -51,6 +52,19 @@ TEST(WaitMillisecondsTest, RunsEventsAndMayBeCalledFromThem)
     EXPECT_TRUE(fired);
     EXPECT_GE(innerMs, 80);
     EXPECT_GE(msSince(t0), 85);  // the outer pause could only end after the inner one
+}
+
+// A pass of the events that takes longer than the whole pause (a slow repaint, a process
+// the machine did not run for a while): a timer that fell due meanwhile still runs before
+// the pause returns, as a form that changes a control during a wait relies on.
+TEST(WaitMillisecondsTest, WhatFellDueWithinThePauseRunsBeforeItReturns)
+{
+    QObject scope;  // takes the timers along should one not have run
+    QTimer::singleShot(1, &scope, [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); });
+    bool fired = false;
+    QTimer::singleShot(50, &scope, [&] { fired = true; });
+    platform::WaitMilliseconds(100);
+    EXPECT_TRUE(fired);
 }
 
 TEST(TickCountTest, WrapsAroundAndThePauseSurvivesTheWrap)

@@ -1,4 +1,5 @@
 // The line itself: registration in the virtual-port folder, pacing, reply delay, the command.
+#include "HeldSim.h"
 #include "PcLine.h"
 #include "ProcessLocale.h"
 #include "Simulator.h"
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace simtest;
@@ -69,6 +72,27 @@ TEST(SimLink, FallsBackToTmpWithoutRuntimeFolderAndReplacesStaleLinks)
     EXPECT_EQ(QFileInfo(stale).symLinkTarget(), sim.devicePath());
     sim.stop();
     EXPECT_FALSE(QFileInfo(stale).isSymLink());
+}
+
+// The terminal a killed simulator's link led to has its number given out again: the link now
+// leads to a live terminal that came after it, and the name is free all the same.
+TEST(SimLink, TakesOverALinkOlderThanTheTerminalItLeadsTo)
+{
+    QTemporaryDir runtime;
+    EnvGuard guard("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    Simulator other;
+    other.setLinkName(QStringLiteral("other"));
+    ASSERT_TRUE(other.start());
+    const QString left = Simulator::virtualPortFolder() + QStringLiteral("/mx718-sim");
+    ASSERT_TRUE(QFile::link(other.devicePath(), left));
+    const timespec anHourBefore[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(left).constData(), anHourBefore, AT_SYMLINK_NOFOLLOW), 0);
+
+    Simulator sim;
+    ASSERT_TRUE(sim.start());
+    EXPECT_EQ(sim.linkPath(), left);
+    EXPECT_EQ(QFileInfo(left).symLinkTarget(), sim.devicePath());
 }
 
 TEST(SimLink, ReadsFromThePortWorkBeforeAndAfterAPcWasAttached)
@@ -167,6 +191,8 @@ TEST(SimCommand, RejectsBadOptions)
     }
 }
 
+// The simulator's output is held back until the PC has had its answer, so the frame comes
+// in before the simulator could print a line: its time counts from the start all the same.
 TEST(SimCommand, LogsFrameTimesWithAPointInEveryLocale)
 {
     for (const char* locale : {"de_DE.UTF-8", "fr_FR.UTF-8", "C.UTF-8"}) {
@@ -176,40 +202,24 @@ TEST(SimCommand, LogsFrameTimesWithAPointInEveryLocale)
             ASSERT_TRUE(present.ok()) << locale;
         }
         QTemporaryDir runtime;
-        QProcess proc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(locale));
-        proc.setProcessEnvironment(env);
-        proc.start(simCommand(), {QStringLiteral("--no-pacing"), QStringLiteral("--log")});
-        ASSERT_TRUE(proc.waitForStarted());
-        QString link;
-        for (int i = 0; i < 50 && link.isEmpty(); ++i) {
-            proc.waitForReadyRead(100);
-            while (proc.canReadLine()) {
-                const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("link: ")))
-                    link = line.mid(6);
-            }
-        }
-        ASSERT_FALSE(link.isEmpty()) << locale;
+        HeldSim sim(simCommand(), {QStringLiteral("--no-pacing"), QStringLiteral("--log")}, env.toStringList());
+        ASSERT_TRUE(sim.started()) << locale;
+        const QString link = runtime.path() + QStringLiteral("/korvane-ports/mx718-sim");
+        ASSERT_TRUE(waitForLink(link)) << locale;
         PcLine pc;
         ASSERT_TRUE(pc.open(link));
         pc.send(frame('M'));
-        pc.read(5);
-        QString logged;
-        for (int i = 0; i < 50 && logged.isEmpty(); ++i) {
-            proc.waitForReadyRead(100);
-            while (proc.canReadLine() && logged.isEmpty()) {
-                const QString line = QString::fromLocal8Bit(proc.readLine());
-                if (line.contains(QStringLiteral("command")))
-                    logged = line;
-            }
-        }
+        ASSERT_EQ(pc.read(5).size(), 5) << locale;
         pc.close();
-        ::kill(pid_t(proc.processId()), SIGTERM);
-        ASSERT_TRUE(proc.waitForFinished(5000));
+
+        ASSERT_TRUE(sim.release()) << locale;
+        EXPECT_FALSE(sim.lineContaining("link: ").isEmpty()) << locale;
+        const QString logged = QString::fromLocal8Bit(sim.lineContaining("command"));
+        EXPECT_EQ(sim.terminate(), 0) << locale;
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^ *[0-9]+\\.[0-9]{3}  command M ")).match(logged).hasMatch())
             << locale << ": " << logged.toStdString();
     }

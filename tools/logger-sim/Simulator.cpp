@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace loggersim {
@@ -37,10 +38,19 @@ int64_t byteDoneNs(int64_t start, int64_t i)
 QString defaultLinkName() { return QStringLiteral("mx718-sim"); }
 
 // A link whose target no longer exists was left by a simulator that did not end cleanly.
+// Left behind by a simulator that is gone: it leads nowhere, or to a terminal that came to be
+// after it (the system gives a closed terminal's number out again).
 bool isStaleLink(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && !QFileInfo::exists(info.symLinkTarget());
+    struct stat own {}, target {};
+    const QByteArray p = QFile::encodeName(path);
+    if (::lstat(p.constData(), &own) != 0 || !S_ISLNK(own.st_mode))
+        return false;
+    if (::stat(p.constData(), &target) != 0)
+        return true;
+    if (!QFileInfo(path).symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
+        return false;
+    return std::tie(target.st_ctim.tv_sec, target.st_ctim.tv_nsec) > std::tie(own.st_mtim.tv_sec, own.st_mtim.tv_nsec);
 }
 
 }  // namespace

@@ -69,6 +69,9 @@ int main(int argc, char** argv)
         return 0;
     }
     loggersim::Simulator sim;
+    // The log's times count from before the port can be reached: a PC that finds the link
+    // before this program has printed it may send at once.
+    const auto started = loggersim::Clock::now();
     if (!loggersim::applyConfig(config, sim, &error) || !sim.start(&error)) {
         std::fprintf(stderr, "mx718-sim: %s\n", qPrintable(error));
         return 1;
@@ -78,7 +81,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const timespec tick{0, 200'000'000};
-    const auto started = loggersim::Clock::now();
     while (sim.running()) {
         const int sig = sigtimedwait(&stopSignals, nullptr, &tick);
         // Taken also when not printed, so the log does not grow through a long session.
