@@ -338,7 +338,7 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
             // at its left edge.
             if (chart && stored < extent.points) {
                 chart->SetPoints(std::max(stored, 4));
-                if (extent.firstTime != 0.0)
+                if (extent.firstTime != 0.0)  // else the axis is not fixed at all
                     chart->SetManualMaxX(TextChartEnd(extent, stored));
             }
             // The plot takes the million cells here, between two rounds of events, rather than
@@ -357,8 +357,8 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
     }
     if (!alive)
         return;
-    // The chart may hold more points than the file filled (at least four, and after a Cancel
-    // those counted beyond the stored ones): only the stored ones are listed and counted.
+    // The chart may hold more points than the file filled (at least four): only the stored
+    // ones are listed and counted.
     window->StoredPoints = stored;
     FinishSingleFileWindow(window);
     // A line too long to read ends the reading where it stands; the points before it show.
