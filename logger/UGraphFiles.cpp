@@ -28,6 +28,17 @@
 
 using namespace filecmd;
 
+namespace {
+
+// The end of a text file's time axis for a chart of the given number of its points: as far
+// past the first as the first interval, once per point (at least four, the chart's least).
+TDateTime TextChartEnd(const textfile::Extent& extent, int points)
+{
+    return extent.firstTime + (extent.secondTime - extent.firstTime) * std::max(points, 4);
+}
+
+}  // namespace
+
 // ---- the Save command ----
 
 void TfrmMain::Save1Click()
@@ -73,11 +84,12 @@ void TfrmGraph::FormCloseQuery(bool& canClose)
     const TfrmMain::DownloadQuestion q = TfrmMain::AskToSaveDownload(this);
     switch (q.answer) {
     case platform::mrYes:
-        // Whatever is chosen or cancelled in the chooser and the dialogs, the window closes,
-        // unless a file was asked for and not written: then the download stays, still
-        // unsaved. Only a written collection file marks it saved (the save does that), as
-        // the program may yet stay open with this window when a later one refuses to close.
-        if (q.saved == TfrmMain::SaveOutcome::Failed)
+        // The window closes only once a file was written. A save cancelled in the chooser or
+        // a dialog, or one that failed, saved nothing: the download stays, still unsaved, as
+        // it does when Yes comes before a new download or an opened collection. Only a
+        // written collection file marks it saved (the save does that), as the program may
+        // yet stay open with this window when a later one refuses to close.
+        if (q.saved != TfrmMain::SaveOutcome::Written)
             canClose = false;
         break;
     case platform::mrNo:
@@ -108,7 +120,7 @@ bool TfrmMain::MayReplaceDownload()
     // Only sets that the "DataLogger" window holds can be lost.
     if (DataUnsaved == 0 || !LoggerGraph || m_shownImage.empty() || m_shownImageWindow != LoggerGraph)
         return true;
-    // Unlike a close, a Yes whose save was not made (cancelled in the chooser or the dialog)
+    // As at a close, a Yes whose save was not made (cancelled in the chooser or the dialog)
     // keeps the download: nothing was saved, and nothing forces the replacement.
     const DownloadQuestion q = AskToSaveDownload(LoggerGraph);
     return q.answer == platform::mrNo || (q.answer == platform::mrYes && q.saved == SaveOutcome::Written);
@@ -299,10 +311,8 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
             frmGraph = window;
             alive = window;
             chart = window->PESGraph1;
-            const int n = std::max(extent.points, 4);
-            const double t1 = extent.firstTime;
-            const double t2 = extent.secondTime;
-            SetupChart(chart, 2, 100.0f, -20.0f, t1 + (t2 - t1) * n, t1, n);
+            SetupChart(chart, 2, 100.0f, -20.0f, TextChartEnd(extent, extent.points), extent.firstTime,
+                       std::max(extent.points, 4));
         }
         if (!noData && chart) {
             textfile::ReadSink sink;
@@ -323,6 +333,14 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
                 return !chart.isNull();
             };
             stored = points.Read(sink);
+            // A Cancel while the values were stored: the chart spans the points kept, as it
+            // would for a file that held only those, not the whole file with them in a sliver
+            // at its left edge.
+            if (chart && stored < extent.points) {
+                chart->SetPoints(std::max(stored, 4));
+                if (extent.firstTime != 0.0)  // else the axis is not fixed at all
+                    chart->SetManualMaxX(TextChartEnd(extent, stored));
+            }
             // The plot takes the million cells here, between two rounds of events, rather than
             // in the final steps that follow without any.
             if (chart) {
@@ -339,8 +357,8 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
     }
     if (!alive)
         return;
-    // The chart may hold more points than the file filled (at least four, and after a Cancel
-    // those counted beyond the stored ones): only the stored ones are listed and counted.
+    // The chart may hold more points than the file filled (at least four): only the stored
+    // ones are listed and counted.
     window->StoredPoints = stored;
     FinishSingleFileWindow(window);
     // A line too long to read ends the reading where it stands; the points before it show.

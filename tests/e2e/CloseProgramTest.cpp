@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -73,6 +74,7 @@ protected:
         delete frmMain;
         frmMain = nullptr;
         TfrmErr::AnswerForTests = {};
+        TfrmMain::TerminateForTests = nullptr;
         TfrmOpenSave::ShowModalHook = nullptr;
         TfrmScope::AnswerForTests = nullptr;
         sim.stop();
@@ -126,6 +128,113 @@ protected:
         frmMain->btnOpen->click();
         EXPECT_TRUE(WaitFor([] { return !frmMain->FileOperationRunning(); }, 5s));
         return frmGraph;
+    }
+
+    // The answers to "Save DataLogger Data ?" when the program is closed over a download that
+    // was not saved: through the close box, File > Exit, or a close put off until the download
+    // that it came during is over.
+    struct AnswerCase {
+        const char* what;
+        platform::TModalResult answer;
+        int chooser;       // 0: not shown; OK: all data sets; No: the shown set
+        const char* file;  // chosen in the save dialog; null: the dialog is cancelled
+        bool closes;
+    };
+    enum class How { CloseBox, Exit, DuringTheDownload };
+
+    static QByteArray ReadAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void CloseOverADownload(const AnswerCase& c, How how)
+    {
+        static const char* const ways[] = {"close box", "File > Exit", "during the download"};
+        SCOPED_TRACE(testing::Message() << ways[int(how)] << ": " << c.what);
+        StartProgram();
+        QFile::remove(TempImageFile());
+        int terminations = 0;
+        TfrmMain::TerminateForTests = [&] { ++terminations; };
+        int chooserShown = 0;
+        TfrmOpenSave::ShowModalHook = [&](TfrmOpenSave&) { return ++chooserShown, c.chooser; };
+        DialogSeam::Clear();
+        platform::FileDialogSeam::Clear();
+        DialogSeam::QueueAnswer(c.answer);
+        const QString file = c.file ? home.path() + QLatin1Char('/') + QLatin1String(c.file) : QString();
+        if (c.file)
+            platform::FileDialogSeam::QueueFileName(file);
+        else if (c.chooser == platform::mrOk || c.chooser == platform::mrNo)
+            platform::FileDialogSeam::QueueCancel();
+
+        bool putOff = false;
+        QTimer poke;
+        poke.setInterval(0);
+        QObject::connect(&poke, &QTimer::timeout, [&] {
+            if (!frmMain->DownloadRunning())
+                return;
+            poke.stop();
+            putOff = !frmMain->close();
+        });
+        if (how == How::DuringTheDownload)
+            poke.start();
+        frmMain->btnDataLogger->click();
+        ASSERT_NE(LoggerGraph, nullptr);
+        QPointer<TfrmGraph> logger(LoggerGraph);
+        const QByteArray copy = ReadAll(TempImageFile());
+        ASSERT_FALSE(copy.isEmpty());
+
+        bool closed = false;
+        switch (how) {
+        case How::CloseBox:
+            ASSERT_EQ(DataUnsaved, 1);
+            closed = frmMain->close();
+            break;
+        case How::Exit:
+            ASSERT_EQ(DataUnsaved, 1);
+            frmMain->Exit1->trigger();
+            closed = terminations == 1;
+            break;
+        case How::DuringTheDownload:
+            ASSERT_TRUE(putOff);
+            EXPECT_TRUE(WaitFor([] { return !DialogSeam::Shown().isEmpty(); }, 2s)) << "the close was dropped";
+            QCoreApplication::processEvents();
+            closed = !frmMain->isVisible();
+            break;
+        }
+        EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        EXPECT_EQ(chooserShown, c.chooser ? 1 : 0);
+        EXPECT_EQ(closed, c.closes);
+        if (c.file) {
+            EXPECT_TRUE(QFileInfo(file).isFile());
+        }
+        // The temporary copy is the download's until a later one replaces it.
+        EXPECT_EQ(ReadAll(TempImageFile()), copy);
+        if (!c.closes) {
+            EXPECT_TRUE(frmMain->isVisible());
+            EXPECT_EQ(terminations, 0);
+            ASSERT_TRUE(logger);
+            EXPECT_EQ(LoggerGraph, logger.data());
+            EXPECT_TRUE(FrameOf(logger)->isVisible());
+            EXPECT_EQ(logger->PESGraph1->Points(), 30);
+            EXPECT_EQ(DataUnsaved, 1);
+            EXPECT_TRUE(frmMain->Comm1->Active());
+            // Asked again, No lets the program end.
+            DialogSeam::Clear();
+            DialogSeam::QueueAnswer(platform::mrNo);
+            EXPECT_TRUE(frmMain->close());
+            EXPECT_EQ(DialogSeam::Shown(), QStringList{"Save DataLogger Data ?"});
+        }
+
+        delete frmMain;
+        frmMain = nullptr;
+        TfrmMain::TerminateForTests = nullptr;
+        TfrmOpenSave::ShowModalHook = nullptr;
+        DialogSeam::Clear();
+        platform::FileDialogSeam::Clear();
+        FinalizeMainGlobals();
+        if (c.file)
+            QFile::remove(file);
     }
 
     const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
@@ -189,6 +298,38 @@ TEST_F(CloseProgramTest, AFilesWindowBeforeTheDataLoggerWindowKeepsTheQuestion)
         DialogSeam::Clear();
         FinalizeMainGlobals();
     }
+}
+
+// Only No, or a save that was written, lets the program end; a save stepped back from in the
+// chooser or the save dialog saved nothing, so the program stays with the download and its
+// temporary copy, as it does after Cancel.
+TEST_F(CloseProgramTest, TheAnswersAtTheCloseKeepTheDownloadUnlessItWasSavedOrLetGo)
+{
+    const AnswerCase cases[] = {
+        {"No", platform::mrNo, 0, nullptr, true},
+        {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true},
+        {"Yes, the shown set", platform::mrYes, platform::mrNo, "kept.ghf", true},
+        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, false},
+        {"Yes, all data sets, then Cancel in the save dialog", platform::mrYes, platform::mrOk, nullptr, false},
+        {"Yes, the shown set, then Cancel in the save dialog", platform::mrYes, platform::mrNo, nullptr, false},
+        {"Cancel", platform::mrCancel, 0, nullptr, false},
+    };
+    for (const AnswerCase& c : cases)
+        CloseOverADownload(c, How::CloseBox);
+}
+
+// File > Exit, and a close that came during the download and is carried out once it is over,
+// follow the same rule.
+TEST_F(CloseProgramTest, ExitAndAPutOffCloseKeepTheDownloadWhenItsSaveIsCancelled)
+{
+    const AnswerCase cases[] = {
+        {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true},
+        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, false},
+        {"Yes, the shown set, then Cancel in the save dialog", platform::mrYes, platform::mrNo, nullptr, false},
+    };
+    for (const How how : {How::Exit, How::DuringTheDownload})
+        for (const AnswerCase& c : cases)
+            CloseOverADownload(c, how);
 }
 
 // The start-up pauses while it looks for the logger; a Download clicked as soon as the

@@ -732,16 +732,41 @@ TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
     EXPECT_TRUE(refused);
     EXPECT_EQ(chooserShown, 0);
     ASSERT_NE(window, nullptr);
-    ASSERT_EQ(window->PESGraph1->Points(), 3000);
     EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 5), chart->YData(0, 5));
-    EXPECT_FLOAT_EQ(window->PESGraph1->YData(0, 2999), 9999.0f);  // never reached
     EXPECT_FALSE(main.FileOperationRunning());
     EXPECT_EQ(frmScope, nullptr);
+
+    // A window whose reading was cancelled is set up as that of a file that held only the
+    // points it kept: its time axis ends within one interval after the last of them, rather
+    // than spanning the whole file with the kept points squeezed at its left edge.
+    const auto expectSetUpForTheKeptPoints = [&](TfrmGraph* cancelled, int kept) {
+        const PESGraph& got = *cancelled->PESGraph1;
+        TfrmGraph* only = Open(main, WriteFile("first.txt", ExpectedLines(*chart, 1, kept, '\t')));
+        ASSERT_NE(only, nullptr);
+        ASSERT_NE(only, cancelled);
+        const PESGraph& want = *only->PESGraph1;
+        EXPECT_EQ(got.Points(), want.Points());
+        EXPECT_EQ(got.Points(), std::max(kept, 4));
+        EXPECT_EQ(got.ManualScaleControlX(), want.ManualScaleControlX());
+        EXPECT_DOUBLE_EQ(got.ManualMinX(), want.ManualMinX());
+        EXPECT_DOUBLE_EQ(got.ManualMaxX(), want.ManualMaxX());
+        EXPECT_NEAR(got.ManualMinX(), chart->XDataII(0, 0), 0.5 / 86400);
+        if (kept >= 4) {
+            const double last = got.XDataII(0, kept - 1);
+            EXPECT_LT(last, got.ManualMaxX());
+            EXPECT_NEAR(got.ManualMaxX(), last + 1.0 / 1440, 1.0 / 86400);
+        }
+        EXPECT_EQ(cancelled->txtDataNo->text(), only->txtDataNo->text());
+        EXPECT_EQ(cancelled->Grid3->RowCount(), only->Grid3->RowCount());
+        FrameOf(only)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
 
     // Only the points stored before the Cancel are listed and counted.
     const int kept = window->DataPoints();
     EXPECT_GT(kept, 5);
     EXPECT_LT(kept, 3000);
+    expectSetUpForTheKeptPoints(window, kept);
     EXPECT_EQ(window->Grid3->RowCount(), kept + 1);
     EXPECT_EQ(window->txtDataNo->text(), QString::number(kept));
     // Saved as a graph file, the window opens again with those points and no others.
@@ -778,6 +803,7 @@ TEST_F(GraphFilesFixture, AWindowBeingReadStaysOpenAndCancelKeepsThePointsSoFar)
     EXPECT_EQ(window->txtSamplingRate->currentText(), QStringLiteral("01:00"));
     EXPECT_FALSE(main.FileOperationRunning());
     EXPECT_EQ(frmScope, nullptr);
+    expectSetUpForTheKeptPoints(window, n);
 }
 
 TEST_F(GraphFilesFixture, AGraphFileLetsEventsThroughWhileNothingClosesOrOpensOnTop)
@@ -1015,11 +1041,13 @@ TEST_F(GraphFilesFixture, TheAnswersToTheCloseQuestion)
     } cases[] = {
         {"Cancel", platform::mrCancel, 0, nullptr, false, 1, false},
         {"No", platform::mrNo, 0, nullptr, true, 0, false},
-        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, true, 0, false},
+        // A save stepped back from saved nothing: the window and the download stay.
+        {"Yes, then Cancel in the chooser", platform::mrYes, platform::mrCancel, nullptr, false, 1, false},
+        {"Yes, all data sets, then Cancel in the dialog", platform::mrYes, platform::mrOk, nullptr, false, 1, false},
         {"Yes, all data sets", platform::mrYes, platform::mrOk, "kept.718", true, 0, true},
         {"Yes, all data sets, but the file cannot be written", platform::mrYes, platform::mrOk, "kept.718", false, 1,
          false, true},
-        {"Yes, the shown set, then Cancel in the dialog", platform::mrYes, platform::mrNo, nullptr, true, 0, false},
+        {"Yes, the shown set, then Cancel in the dialog", platform::mrYes, platform::mrNo, nullptr, false, 1, false},
         {"Yes, the shown set as a graph file", platform::mrYes, platform::mrNo, "kept.ghf", true, 0, true},
         {"Yes, the shown set as a text file", platform::mrYes, platform::mrNo, "kept.txt", true, 0, true},
         // A set that was asked for and not written keeps the window and the download.
