@@ -2,6 +2,8 @@
 // them, then the virtual ports of the per-user folder (the simulated logger registers there).
 #include "platform/ComPort.h"
 
+#include "core/TerminalLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <sys/stat.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -53,22 +54,6 @@ int kindRank(const TComPort::SystemPort& port)
     return 2;
 }
 
-// A link left behind by a simulator that is gone leads nowhere, or, once the system has
-// given its pseudo-terminal's number out again, to a terminal of some other program (a shell,
-// another simulator), which came to be after the link.
-bool OutlivedItsTerminal(const QString& link)
-{
-    struct stat own {}, target {};
-    const QByteArray path = QFile::encodeName(link);
-    if (::lstat(path.constData(), &own) != 0 || !S_ISLNK(own.st_mode))
-        return false;
-    if (::stat(path.constData(), &target) != 0)
-        return true;
-    if (!QFileInfo(link).symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
-        return false;
-    return std::tie(target.st_ctim.tv_sec, target.st_ctim.tv_nsec) > std::tie(own.st_mtim.tv_sec, own.st_mtim.tv_nsec);
-}
-
 }  // namespace
 
 QList<TComPort::SystemPort> TComPort::SystemSerialPorts()
@@ -98,7 +83,7 @@ QStringList TComPort::VirtualPorts(const QString& folder)
     QStringList links;
     const QDir dir(folder);
     for (const QFileInfo& fi : dir.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        if (OutlivedItsTerminal(fi.absoluteFilePath()))
+        if (terminallink::OutlivedItsTerminal(fi.absoluteFilePath()))
             continue;
         links << fi.absoluteFilePath();
     }

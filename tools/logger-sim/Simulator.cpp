@@ -1,6 +1,7 @@
 #include "Simulator.h"
 
 #include "MemoryImageBuilder.h"
+#include "core/TerminalLink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <time.h>
-#include <tuple>
 #include <unistd.h>
 
 namespace loggersim {
@@ -36,22 +36,6 @@ int64_t byteDoneNs(int64_t start, int64_t i)
 }
 
 QString defaultLinkName() { return QStringLiteral("mx718-sim"); }
-
-// A link whose target no longer exists was left by a simulator that did not end cleanly.
-// Left behind by a simulator that is gone: it leads nowhere, or to a terminal that came to be
-// after it (the system gives a closed terminal's number out again).
-bool isStaleLink(const QString& path)
-{
-    struct stat own {}, target {};
-    const QByteArray p = QFile::encodeName(path);
-    if (::lstat(p.constData(), &own) != 0 || !S_ISLNK(own.st_mode))
-        return false;
-    if (::stat(p.constData(), &target) != 0)
-        return true;
-    if (!QFileInfo(path).symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
-        return false;
-    return std::tie(target.st_ctim.tv_sec, target.st_ctim.tv_nsec) > std::tie(own.st_mtim.tv_sec, own.st_mtim.tv_nsec);
-}
 
 }  // namespace
 
@@ -148,7 +132,7 @@ bool Simulator::registerLink(QString* error)
         }
         if (errno != EEXIST)
             break;
-        if (isStaleLink(path) && ::unlink(p.constData()) == 0 && ::symlink(target.constData(), p.constData()) == 0) {
+        if (terminallink::OutlivedItsTerminal(path) && ::unlink(p.constData()) == 0 && ::symlink(target.constData(), p.constData()) == 0) {
             m_linkPath = path;
             m_linkRegistered = true;
             return true;
