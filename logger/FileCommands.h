@@ -14,6 +14,7 @@
 #include "UMain.h"
 #include "UScope.h"
 #include "core/Conversions.h"
+#include "core/PlainFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 
@@ -78,7 +79,15 @@ using conv::QuotedPath;
 
 inline QString NotADataFileText(const QString& path)
 {
-    return QStringLiteral("Cannot open %1: it is not a data file.").arg(QuotedPath(path));
+    return QStringLiteral("Cannot open %1: %2.").arg(QuotedPath(path), plainfile::NotADataFileReason());
+}
+
+// The names a single data set is saved and opened under, as the user is told them: CSV
+// where it is offered.
+inline QString SingleFileExtensionsText(bool withCsv)
+{
+    return withCsv ? QStringLiteral(".ghf (graph file), .txt (tab-separated text) or .csv (comma-separated text)")
+                   : QStringLiteral(".ghf (graph file) or .txt (tab-separated text)");
 }
 
 inline QString NotEnoughMemoryText(const QString& path)

@@ -172,6 +172,8 @@ extern const double RedrawPeriod;  // least time between two redraws of a dragge
 extern TfrmGraph* frmGraph;        // the single-data-file window created last
 void InitializeGraphGlobals();
 
+// The graph window whose chart this is; nullptr for a chart in no graph window.
+TfrmGraph* GraphFormOf(const PESGraph* chart);
 // The points of the recording a chart shows: its window's DataPoints, or every point of a
 // chart that is in no graph window.
 int DataPointsOf(const PESGraph* chart);

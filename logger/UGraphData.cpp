@@ -25,13 +25,18 @@ int TfrmGraph::DataPoints() const
     return StoredPoints < 0 ? n : std::min(n, int(StoredPoints));
 }
 
+TfrmGraph* GraphFormOf(const PESGraph* chart)
+{
+    for (QWidget* w = chart->parentWidget(); w; w = w->parentWidget())
+        if (auto* form = qobject_cast<TfrmGraph*>(w))
+            return form->PESGraph1 == chart ? form : nullptr;
+    return nullptr;
+}
+
 int DataPointsOf(const PESGraph* chart)
 {
-    for (const QWidget* w = chart->parentWidget(); w; w = w->parentWidget())
-        if (const auto* form = qobject_cast<const TfrmGraph*>(w))
-            if (form->PESGraph1 == chart)
-                return form->DataPoints();
-    return chart->Points();
+    const TfrmGraph* form = GraphFormOf(chart);
+    return form ? form->DataPoints() : chart->Points();
 }
 
 void TfrmGraph::FillDataList()

@@ -158,11 +158,8 @@ void TfrmMain::OpenSingleDataFile()
     // A name of no kind this command reads would give a window of nothing: the user is told
     // which names it takes instead.
     if (ext != QLatin1String(".ghf") && !textfile::SeparatorForExtension(ext)) {
-        platform::ShowMessage(QStringLiteral("Cannot open %1: single data files are opened from names ending in "
-                                             ".ghf (graph file)%2.")
-                                  .arg(QuotedPath(path), CommaDecimal() ? QStringLiteral(" or .txt (tab-separated text)")
-                                                                        : QStringLiteral(", .txt (tab-separated text) or "
-                                                                                         ".csv (comma-separated text)")));
+        platform::ShowMessage(QStringLiteral("Cannot open %1: single data files are opened from names ending in %2.")
+                                  .arg(QuotedPath(path), SingleFileExtensionsText(!CommaDecimal())));
         return;
     }
     if (const char sep = textfile::SeparatorForExtension(ext)) {
@@ -408,9 +405,7 @@ TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)
         return SaveTextFile(chart, path, sep);
     // A name of no kind that this command writes: nothing was saved, and the user is told
     // which names it takes.
-    platform::ShowMessage(QStringLiteral("Nothing was saved: %1 has no extension this save knows. "
-                                         "Name the file with .ghf (graph file), .txt (tab-separated text) "
-                                         "or .csv (comma-separated text).")
-                              .arg(QuotedPath(path)));
+    platform::ShowMessage(QStringLiteral("Nothing was saved: %1 has no extension this save knows. Name the file with %2.")
+                              .arg(QuotedPath(path), SingleFileExtensionsText(true)));
     return SaveOutcome::Failed;
 }

@@ -37,12 +37,8 @@ constexpr uint32_t kGreen = PEargb(255, 0, 255, 0);
 // its window shows which, so that its first click changes the chart.
 void ShowAxesInSplitBox(PESGraph* graph)
 {
-    for (QWidget* w = graph->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* form = qobject_cast<TfrmGraph*>(w)) {
-            form->chkSplit->setChecked(graph->State().AxisCount() > 1);
-            return;
-        }
-    }
+    if (TfrmGraph* form = GraphFormOf(graph))
+        form->chkSplit->setChecked(graph->State().AxisCount() > 1);
 }
 
 }  // namespace
