@@ -1,4 +1,5 @@
 #include "core/DataSetList.h"
+#include "core/Statistics.h"
 
 #include <cmath>
 
@@ -7,24 +8,7 @@ QStringList DataSetListHeaders() {
             QStringLiteral("Num."), QStringLiteral("Type"), QStringLiteral("Unit")};
 }
 
-namespace {
-QString TwoDigits(int v) {
-    QString s = QString::number(v);
-    return s.size() == 1 ? QStringLiteral("0") + s : s;
-}
-}  // namespace
-
-QString SetListRateText(int intervalSeconds) {
-    return TwoDigits(intervalSeconds / 60) + QStringLiteral(":") + TwoDigits(intervalSeconds % 60);
-}
-
-QString SamplingRateText(int intervalSeconds) {
-    auto part = [](int v) {
-        const QString s = QStringLiteral("0") + QString::number(v);
-        return s.right(2);
-    };
-    return part(intervalSeconds / 60) + QStringLiteral(":") + part(intervalSeconds % 60);
-}
+QString SetListRateText(int intervalSeconds) { return stats::SamplingRateText(intervalSeconds); }
 
 QString TimeOfDayText(TDateTime t) {
     long long ms = std::llround(std::fabs(t - std::trunc(t)) * 86400000.0);

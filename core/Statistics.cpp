@@ -52,7 +52,10 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
     double sum = 0.0;
     for (int i = lo; i <= hi; ++i) {
         const float v = y[size_t(i)];
-        sum += v;
+        if (InAverageRange(v)) {
+            sum += v;
+            ++st.count;
+        }
         if (v > st.max) {
             st.max = v;
             st.maxX = x[size_t(i)];
@@ -62,7 +65,8 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
             st.minX = x[size_t(i)];
         }
     }
-    st.average = sum / double(hi - lo + 1);
+    if (st.count != 0)
+        st.average = sum / double(st.count);
     st.valueA = y[size_t(st.a)];
     st.timeA = x[size_t(st.a)];
     st.valueB = y[size_t(st.b)];
@@ -82,8 +86,9 @@ int32_t SamplingRateSeconds(double first, double last, int32_t n)
 
 QString SamplingRateText(int32_t seconds)
 {
-    auto two = [](int64_t v) { return (QStringLiteral("0") + QString::number(v)).right(2); };
-    return two(int64_t(seconds) / 60) + QLatin1Char(':') + two(int64_t(seconds) % 60);
+    const int64_t s = seconds < 0 ? -int64_t(seconds) : int64_t(seconds);
+    const QString text = QStringLiteral("%1:%2").arg(s / 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return seconds < 0 ? QLatin1Char('-') + text : text;
 }
 
 int NearestPointIndex(std::span<const double> xs, double x)

@@ -39,7 +39,9 @@ struct SubsetStatistics {
 // x and y are the subset's cells; they may differ in length, only the common part counts.
 SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y);
 
-// Values at cursor lines A and B and the maximum, minimum and average between them.
+// Values at cursor lines A and B and the maximum, minimum and average between them. As for
+// the whole subset, an out-of-range reading takes part in the maximum and minimum (which it
+// then makes "OL") but never in the average: 9999 is no humidity to average with 45.
 struct CursorStatistics {
     bool valid = false;     // false for an empty subset
     int a = 0, b = 0;       // the indexes used (clamped into the subset)
@@ -49,7 +51,10 @@ struct CursorStatistics {
     double maxX = 0.0;
     float min = 99999.0f;
     double minX = 0.0;
-    double average = 0.0;
+    double average = 0.0;   // over the readings in range only
+    int32_t count = 0;      // readings in range between A and B
+
+    bool HasAverage() const { return count != 0; }
 };
 
 // Indexes beyond the subset are clamped to its last point, so no cell outside is read.
@@ -57,7 +62,8 @@ CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<co
 
 // Mean spacing of n points from first to last, in whole seconds rounded half up (0 for n < 2).
 int32_t SamplingRateSeconds(double first, double last, int32_t n);
-// "mm:ss", each part cut to its last two digits (7200 s gives "20:00").
+// "mm:ss" with the whole number of minutes, at least two digits each (7200 s gives "120:00",
+// as the set list writes an interval); a negative spacing keeps its sign in front.
 QString SamplingRateText(int32_t seconds);
 
 // Index of the point whose X is nearest to x, for X rising with the index: ties go to the

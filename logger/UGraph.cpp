@@ -25,6 +25,7 @@
 
 #include "FlowLayout.h"
 #include "UMain.h"
+#include "core/Statistics.h"
 #include "platform/Chart.h"
 #include "platform/StringGrid.h"
 
@@ -453,8 +454,8 @@ QWidget* TfrmGraph::BuildStatisticStrip()
     txtSamplingRate->setFocusPolicy(Qt::NoFocus);
     // Room for the text beside the arrow.
     const int arrow = txtSamplingRate->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14;
-    txtSamplingRate->setFixedWidth(
-        std::max(S(56) + 14, txtSamplingRate->fontMetrics().horizontalAdvance(QStringLiteral("60:00")) + arrow));
+    m_rateWidth = std::max(S(56) + 14, txtSamplingRate->fontMetrics().horizontalAdvance(QStringLiteral("60:00")) + arrow);
+    txtSamplingRate->setFixedWidth(m_rateWidth);
     txtSamplingRate->setToolTip(QStringLiteral("Click Start Recording Real Time Data button to change sampling rate !"));
     flow->addWidget(Group(strip, {new QLabel(QStringLiteral("Sampling Rate"), strip), txtSamplingRate,
                                   new QLabel(QStringLiteral("mm:ss"), strip)}));
@@ -585,6 +586,25 @@ void TfrmGraph::FormCreate()
         Grid2->SetCells(c, 1, QString());
 }
 
+void TfrmGraph::FitNumberColumn(int rows)
+{
+    const QString widest(QString::number(std::max(rows, 0)).size(), QLatin1Char('9'));
+    const int designed = FittedWidth(*Grid3, S(35), QStringLiteral("99999"), Grid3->Cells(0, 0));
+    const int need = std::max(designed, FittedWidth(*Grid3, S(35), widest, Grid3->Cells(0, 0)));
+    const int grow = need - Grid3->ColWidths(0);
+    if (grow == 0)
+        return;
+    Grid3->SetColWidths(0, need);
+    pnlDataSets->setFixedWidth(pnlDataSets->width() + grow);
+}
+
+void TfrmGraph::ShowSamplingRate(const QString& text)
+{
+    const int arrow = txtSamplingRate->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 14;
+    txtSamplingRate->setFixedWidth(std::max(m_rateWidth, txtSamplingRate->fontMetrics().horizontalAdvance(text) + arrow));
+    txtSamplingRate->setEditText(text);
+}
+
 void TfrmGraph::FormClose(TCloseAction& action)
 {
     action = caFree;
@@ -646,5 +666,6 @@ void TfrmGraph::pnlGraphResize()
 
 QString ValueText(double v) { return conv::FloatToStrF(v, TFloatFormat::ffFixed, 7, 1); }
 QString AverageText(double v) { return conv::FloatToStrF(v, TFloatFormat::ffFixed, 7, 3); }
+QString ReadingText(float v) { return stats::IsOverLimit(v) ? QStringLiteral("OL") : ValueText(v); }
 
 #include "moc_UGraph.cpp"

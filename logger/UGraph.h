@@ -43,6 +43,10 @@ public:
 
     // ---- point list, cursor lines and statistics (UGraphData.cpp) ----
     void FillDataList();
+    // Widens the "No" column (and the list's panel) to the largest number it holds.
+    void FitNumberColumn(int rows);
+    // Shows a rate in the Sampling Rate field, widened when the text needs it.
+    void ShowSamplingRate(const QString& text);
     // Text of one cell of the point list (row 1 is point 0).
     QString PointCellText(int col, int row) const;
     void ShowPointCursor(int point);
@@ -160,6 +164,7 @@ protected:
 
 private:
     bool m_shown = false;   // shown once: FormShow has run
+    int m_rateWidth = 0;    // the Sampling Rate field as designed, for "60:00"
     void BuildForm();
     QWidget* BuildStatisticStrip();
     QWidget* BuildStatisticTabs();
@@ -184,3 +189,5 @@ QFont GraphFormFont();
 // Value texts of the statistics: one decimal, three for averages, in the user's locale.
 QString ValueText(double v);
 QString AverageText(double v);
+// A reading as the list, the cursors and the statistics show it: "OL" when out of range.
+QString ReadingText(float v);

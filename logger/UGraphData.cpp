@@ -44,6 +44,7 @@ void TfrmGraph::FillDataList()
     // The rows are made as the list shows them: a recording of a million points lists at once.
     Grid3->BeginUpdate();
     Grid3->SetRowCount(DataPoints() + 1);
+    FitNumberColumn(DataPoints());
     Grid3->SetCellSource([this](int col, int row) { return PointCellText(col, row); });
     Grid3->EndUpdate();
 }
@@ -61,12 +62,10 @@ QString TfrmGraph::PointCellText(int col, int row) const
         return conv::DateToStr(g.XDataII(0, i));
     case 2:
         return conv::TimeToStr(g.XDataII(0, i));
-    case 3: {
-        const float h = g.YData(0, i);
-        return stats::IsOverLimit(h) ? QStringLiteral("OL") : ValueText(h);
-    }
+    case 3:
+        return ReadingText(g.YData(0, i));
     case 4:
-        return ValueText(g.YData(1, i));
+        return ReadingText(g.YData(1, i));
     default:
         return {};
     }
@@ -83,8 +82,8 @@ void TfrmGraph::ShowPointCursor(int point)
         point = std::clamp(point, 0, n - 1);
         const double x = g.XDataII(0, point);
         g.SetVertLineAnnotation(0, x);
-        text = conv::TimeToStr(x) + QStringLiteral(" H:") + ValueText(g.YData(0, point)) + QStringLiteral(" T:") +
-               ValueText(g.YData(1, point));
+        text = conv::TimeToStr(x) + QStringLiteral(" H:") + ReadingText(g.YData(0, point)) + QStringLiteral(" T:") +
+               ReadingText(g.YData(1, point));
     }
     g.SetVertLineAnnotationType(0, 0);
     g.SetVertLineAnnotationColor(0, kBlack);
@@ -192,10 +191,10 @@ void TfrmGraph::UpdateStatistics()
         const double first = g.XDataII(0, 0);
         const double last = g.XDataII(0, n - 1);
         txtStartTime->setText(conv::DateTimeToStr(first));
-        txtSamplingRate->setEditText(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, n)));
+        ShowSamplingRate(stats::SamplingRateText(stats::SamplingRateSeconds(first, last, n)));
     } else {
         txtStartTime->clear();
-        txtSamplingRate->setEditText(stats::SamplingRateText(0));
+        ShowSamplingRate(stats::SamplingRateText(0));
     }
     txtDataNo->setText(conv::IntToStr(n));
 
@@ -222,13 +221,14 @@ void TfrmGraph::UpdateCursorStatistics()
             e->clear();
         return;
     }
-    txtCursorA->setText(ValueText(st.valueA));
+    txtCursorA->setText(ReadingText(st.valueA));
     txtCursorATime->setText(conv::DateTimeToStr(st.timeA));
-    txtCursorB->setText(ValueText(st.valueB));
+    txtCursorB->setText(ReadingText(st.valueB));
     txtCursorBTime->setText(conv::DateTimeToStr(st.timeB));
-    txtMaxAB->setText(ValueText(st.max));
+    // An out-of-range maximum or minimum says "OL"; its time still tells where it lies.
+    txtMaxAB->setText(ReadingText(st.max));
     txtMaxABTime->setText(conv::DateTimeToStr(st.maxX));
-    txtMinAB->setText(ValueText(st.min));
+    txtMinAB->setText(ReadingText(st.min));
     txtMinABTime->setText(conv::DateTimeToStr(st.minX));
-    txtAvgAB->setText(ValueText(st.average));
+    txtAvgAB->setText(st.HasAverage() ? ValueText(st.average) : QStringLiteral("****"));
 }

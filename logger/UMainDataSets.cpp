@@ -77,7 +77,7 @@ void TfrmMain::ShowDataSet(int n) {
     if (!pace()) return;
     LoggerGraph->UpdateStatistics();
     LoggerGraph->txtStartTime->setText(conv::DateTimeToStr(start));
-    LoggerGraph->txtSamplingRate->setEditText(SamplingRateText(interval));
+    LoggerGraph->ShowSamplingRate(SetListRateText(interval));
     LoggerGraph->txtDataNo->setText(QString::number(count));
     chart->PEactions(19);
     chart->SetPEnarg1(0);

@@ -3,15 +3,12 @@
 #include "ImageBuilder.h"
 #include "core/DataSetList.h"
 
-TEST(DataSetList, RateTextsOfTheListAndOfTheStatisticsPanel) {
-    struct Case { int secs; const char* list; const char* panel; };
-    const Case cases[] = {{300, "05:00", "05:00"}, {3600, "60:00", "60:00"}, {7200, "120:00", "20:00"},
-                          {1200, "20:00", "20:00"}, {120, "02:00", "02:00"},  {65, "01:05", "01:05"},
-                          {0, "00:00", "00:00"},    {65535, "1092:15", "92:15"}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(SetListRateText(c.secs), c.list) << c.secs;
-        EXPECT_EQ(SamplingRateText(c.secs), c.panel) << c.secs;
-    }
+TEST(DataSetList, RateTextsShowTheWholeNumberOfMinutes) {
+    struct Case { int secs; const char* text; };
+    const Case cases[] = {{300, "05:00"}, {3600, "60:00"}, {7200, "120:00"}, {6000, "100:00"}, {1200, "20:00"},
+                          {120, "02:00"}, {65, "01:05"},   {0, "00:00"},     {65535, "1092:15"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SetListRateText(c.secs), c.text) << c.secs;
 }
 
 TEST(DataSetList, RowsDescribeEachSet) {

@@ -60,11 +60,12 @@ TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
     const auto x = Times(6);
     const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, y, 0, 3);
     const stats::CursorStatistics ba = stats::ComputeCursorStatistics(x, y, 3, 0);
-    EXPECT_EQ(ab.max, 9999.0f);   // no range filter between the lines
+    EXPECT_EQ(ab.max, 9999.0f);   // takes part in the maximum, which then shows "OL"
     EXPECT_EQ(ab.maxX, x[1]);
     EXPECT_EQ(ab.min, 1.0f);
     EXPECT_EQ(ab.minX, x[2]);
-    EXPECT_DOUBLE_EQ(ab.average, (5.0 + 9999.0 + 1.0 + 7.0) / 4.0);
+    EXPECT_EQ(ab.count, 3);
+    EXPECT_DOUBLE_EQ(ab.average, (5.0 + 1.0 + 7.0) / 3.0);   // but never in the average
     EXPECT_EQ(ba.max, ab.max);
     EXPECT_EQ(ba.minX, ab.minX);
     EXPECT_DOUBLE_EQ(ba.average, ab.average);
@@ -76,6 +77,15 @@ TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
     EXPECT_EQ(same.min, 7.0f);
     EXPECT_EQ(same.maxX, x[3]);
     EXPECT_DOUBLE_EQ(same.average, 7.0);
+
+    // Only out-of-range readings between the lines, on either side: no average to show;
+    // exactly 3000 is shown as a number but, as for the whole subset, not averaged.
+    const std::vector<float> over = {9999, -9999, 3000, 20};
+    const stats::CursorStatistics none = stats::ComputeCursorStatistics(Times(4), over, 0, 2);
+    EXPECT_FALSE(none.HasAverage());
+    EXPECT_EQ(none.max, 9999.0f);
+    EXPECT_EQ(none.min, -9999.0f);
+    EXPECT_DOUBLE_EQ(stats::ComputeCursorStatistics(Times(4), over, 1, 3).average, 20.0);
 
     // Indexes beyond a smaller recording are kept inside it; an empty one gives nothing.
     const stats::CursorStatistics beyond = stats::ComputeCursorStatistics(x, y, 100, 2);
@@ -98,7 +108,7 @@ TEST(SubsetStatistics, EveryPointHandedInTakesPartWhateverItsTimeAndValue)
     EXPECT_FLOAT_EQ(st.Average(), 25.0f);
     const stats::CursorStatistics ab = stats::ComputeCursorStatistics(x, y, 0, 2);
     EXPECT_EQ(ab.max, 9999.0f);
-    EXPECT_DOUBLE_EQ(ab.average, (20.0 + 9999.0 + 30.0) / 3.0);
+    EXPECT_DOUBLE_EQ(ab.average, (20.0 + 30.0) / 2.0);
 }
 
 TEST(SubsetStatistics, TheAverageOfMillionsOfPointsIsTheirValue)
@@ -131,8 +141,11 @@ TEST(SamplingRate, SecondsAndText)
         {0, 5 * 9 / day, 10, 5, "00:05"},
         {0, 60 / day, 2, 60, "01:00"},
         {0, 3600 / day, 2, 3600, "60:00"},
-        {0, 6000 / day, 2, 6000, "00:00"},
-        {0, 7200 / day, 2, 7200, "20:00"},
+        {0, 5999 / day, 2, 5999, "99:59"},
+        {0, 6000 / day, 2, 6000, "100:00"},   // minutes are never cut to two digits
+        {0, 7200 / day, 2, 7200, "120:00"},
+        {0, 3.0, 2, 259200, "4320:00"},          // three days apart
+        {7200 / day, 0, 2, -7199, "-119:59"},  // times that fall keep their sign
         {0, 2.5 / day, 2, 3, "00:03"},   // half rounds up
         {0, 2.4 / day, 2, 2, "00:02"},
         {46000, 46000, 1, 0, "00:00"},

@@ -50,7 +50,7 @@ struct Sample {
 const Sample kSamples[] = {
     {400, 115, "40.0", "11.5", "40.0", "11.5"},       {555, -57, "55.5", "-5.7", "55.5", "-5.7"},
     {1, 0, "0.1", "0.0", "0.1", "0.0"},               {999, 250, "99.9", "25.0", "99.9", "25.0"},
-    {13701, -2001, "OL", "-9999.0", "OL", "OL"},      {123, 456, "12.3", "45.6", "12.3", "45.6"},
+    {13701, -2001, "OL", "OL", "OL", "OL"},      {123, 456, "12.3", "45.6", "12.3", "45.6"},
 };
 constexpr int kPoints = 6;
 
@@ -216,10 +216,12 @@ TEST_P(LocaleRoundTrip, DownloadedValuesShowSaveAndOpenAgainCharacterForCharacte
     EXPECT_EQ(logger.PESGraph1->VertLineAnnotationText(0), Time(0) + QStringLiteral(" H:") + Local("40.0") +
                                                                 QStringLiteral(" T:") + Local("11.5"));
     EXPECT_EQ(logger.txtCursorA->text(), Local("0.1"));
-    EXPECT_EQ(logger.txtCursorB->text(), Local("9999.0"));
-    EXPECT_EQ(logger.txtMaxAB->text(), Local("9999.0"));
+    // An out-of-range reading at B: said, and left out of the average of the readings.
+    EXPECT_EQ(logger.txtCursorB->text(), QStringLiteral("OL"));
+    EXPECT_EQ(logger.txtMaxAB->text(), QStringLiteral("OL"));
+    EXPECT_EQ(logger.txtMaxABTime->text(), Stamp(4));
     EXPECT_EQ(logger.txtMinAB->text(), Local("0.1"));
-    EXPECT_EQ(logger.txtAvgAB->text(), Local("3366.3"));
+    EXPECT_EQ(logger.txtAvgAB->text(), Local("50.0"));
 
     // Saved as .txt and .csv, opened, saved again.
     for (const char separator : {'\t', ','}) {
@@ -236,9 +238,8 @@ TEST_P(LocaleRoundTrip, DownloadedValuesShowSaveAndOpenAgainCharacterForCharacte
             EXPECT_EQ(opened->PESGraph1->XDataII(0, i), logger.PESGraph1->XDataII(0, i)) << i;
             EXPECT_EQ(opened->Grid3->Cells(2, i + 1), Time(i)) << i;
             EXPECT_EQ(opened->Grid3->Cells(3, i + 1), Local(kSamples[i].shownHumidity)) << i;
-            // What was written as "OL" comes back as the null value.
-            EXPECT_EQ(opened->Grid3->Cells(4, i + 1),
-                      Local(i == 4 ? "9999.0" : kSamples[i].shownTemperature)) << i;
+            // What was written as "OL" comes back as the null value, shown "OL" again.
+            EXPECT_EQ(opened->Grid3->Cells(4, i + 1), Local(kSamples[i].shownTemperature)) << i;
         }
         EXPECT_EQ(opened->txtT1Avg->text(), Local("41.560"));
 

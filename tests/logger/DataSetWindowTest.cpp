@@ -58,13 +58,13 @@ TEST_F(DataSetWindowTest, FailedParsesLeaveTheListAsItWas) {
     }
 }
 
-TEST_F(DataSetWindowTest, LongIntervalsReadDifferentlyInTheListAndInThePanel) {
+TEST_F(DataSetWindowTest, LongIntervalsReadTheSameInTheListAndInThePanel) {
     const auto image = testimage::Build({{.points = 3, .intervalCode = 7200}, {.points = 2, .intervalCode = 0xFFB0}});
     ASSERT_EQ(Parse(image, int(image.size()), 2), drSuccess);
     EXPECT_EQ(Row(1)[3], "120:00");
     EXPECT_EQ(Row(2)[3], "20:00");
     frmMain->ShowDataSet(0);
-    EXPECT_EQ(LoggerGraph->txtSamplingRate->currentText(), "20:00");
+    EXPECT_EQ(LoggerGraph->txtSamplingRate->currentText(), "120:00");
     EXPECT_EQ(LoggerGraph->txtDataNo->text(), "3");
     EXPECT_EQ(LoggerGraph->txtStartTime->text(), conv::DateTimeToStr(SetStartTimes[0]));
     EXPECT_DOUBLE_EQ(LoggerGraph->PESGraph1->XDataII(0, 2), SetStartTimes[0] + 2 * 7200 / 86400.0);

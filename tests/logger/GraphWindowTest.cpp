@@ -114,7 +114,7 @@ protected:
 
 }  // namespace
 
-TEST_F(GraphWindowTest, PointListHoldsEveryPointWithOLOnlyForHumidity)
+TEST_F(GraphWindowTest, PointListHoldsEveryPointAndSaysOLForEveryReadingOutOfRange)
 {
     const Recording r = MakeRecording(120);
     TfrmGraph* w = ShowRecording(r);
@@ -126,16 +126,84 @@ TEST_F(GraphWindowTest, PointListHoldsEveryPointWithOLOnlyForHumidity)
     EXPECT_EQ(g->Cells(2, 2), conv::TimeToStr(Start() + 60 * kSecond));
     EXPECT_EQ(g->Cells(3, 1), QString::number(double(r.values[0]), 'f', 1));
     EXPECT_EQ(g->Cells(3, 41), QStringLiteral("OL"));
-    // The temperature column has no OL rule.
+    // The temperature column says so too: a downloaded set stores 9999 and -9999 there.
     w->PESGraph1->SetYData(1, 0, 9999.0f);
+    w->PESGraph1->SetYData(1, 1, -9999.0f);
+    w->PESGraph1->SetYData(1, 2, 3000.0f);
     w->FillDataList();
-    EXPECT_EQ(g->Cells(4, 1), QStringLiteral("9999.0"));
+    EXPECT_EQ(g->Cells(4, 1), QStringLiteral("OL"));
+    EXPECT_EQ(g->Cells(4, 2), QStringLiteral("OL"));
+    EXPECT_EQ(g->Cells(4, 3), QStringLiteral("3000.0"));
 
     // A chart without points leaves the header alone.
     Load(w, MakeRecording(0));
     EXPECT_EQ(g->RowCount(), 1);
     EXPECT_EQ(g->Cells(0, 1), QString());
     EXPECT_EQ(g->Cells(0, 0), QStringLiteral("No"));
+}
+
+TEST_F(GraphWindowTest, TheCursorsAndTheStatisticsBetweenThemNeverShowAnOutOfRangeReadingAsAValue)
+{
+    // Humidity 9999 at points 40-42 (the cursor lines start at 40 and 80) and -9999 at 60.
+    Recording r = MakeRecording(121);
+    r.values[2 * 60] = -9999.0f;
+    TfrmGraph* w = ShowRecording(r);
+    PESGraph* c = w->PESGraph1;
+    ASSERT_EQ(w->CursorAIndex, 40);
+    EXPECT_EQ(w->txtCursorA->text(), QStringLiteral("OL"));
+    EXPECT_EQ(w->txtCursorATime->text(), conv::DateTimeToStr(c->XDataII(0, 40)));
+    EXPECT_EQ(w->txtMaxAB->text(), QStringLiteral("OL"));
+    EXPECT_EQ(w->txtMaxABTime->text(), conv::DateTimeToStr(c->XDataII(0, 40)));
+    EXPECT_EQ(w->txtMinAB->text(), QStringLiteral("OL"));
+    EXPECT_EQ(w->txtMinABTime->text(), conv::DateTimeToStr(c->XDataII(0, 60)));
+    // The average of the readings between the lines, and of them only.
+    double sum = 0;
+    int count = 0;
+    for (int i = 40; i <= 80; ++i) {
+        const float v = r.values[size_t(2 * i)];
+        if (v > -3000.0f && v < 3000.0f) {
+            sum += v;
+            ++count;
+        }
+    }
+    ASSERT_EQ(count, 37);
+    EXPECT_EQ(w->txtAvgAB->text(), ValueText(sum / count));
+
+    // The point cursor's text.
+    w->Grid3->SetSelection({0, 42, 4, 42});
+    w->Grid3Click();
+    EXPECT_EQ(c->VertLineAnnotationText(0), conv::TimeToStr(c->XDataII(0, 41)) + QStringLiteral(" H:OL T:") +
+                                                 QString::number(double(r.values[83]), 'f', 1));
+
+    // Nothing but out-of-range readings between the lines: no average to show.
+    Recording over = MakeRecording(3);
+    for (int i = 0; i < 3; ++i)
+        over.values[size_t(2 * i)] = i == 1 ? -9999.0f : 9999.0f;
+    Load(w, over);
+    EXPECT_EQ(w->txtAvgAB->text(), QStringLiteral("****"));
+    EXPECT_EQ(w->txtCursorB->text(), QStringLiteral("OL"));
+}
+
+TEST_F(GraphWindowTest, TheRateAndThePointNumbersAreShownInFull)
+{
+    // Points two hours apart: the rate has more than two digits of minutes.
+    TfrmGraph* w = ShowRecording(MakeRecording(5, 7200));
+    EXPECT_EQ(w->txtSamplingRate->currentText(), QStringLiteral("120:00"));
+    Load(w, MakeRecording(3, 3 * 86400));
+    EXPECT_EQ(w->txtSamplingRate->currentText(), QStringLiteral("4320:00"));
+    QLineEdit* rate = w->txtSamplingRate->lineEdit();
+    EXPECT_GE(rate->width(), rate->fontMetrics().horizontalAdvance(rate->text()));
+
+    // The "No" column holds the largest number of a long recording without cutting it.
+    Load(w, MakeRecording(150000, 1));
+    TStringGrid* g = w->Grid3;
+    ASSERT_EQ(g->Cells(0, 150000), QStringLiteral("150000"));
+    EXPECT_GE(g->ColWidths(0), g->fontMetrics().horizontalAdvance(QStringLiteral("150000")) + 6);
+    // The list still fits its panel beside the scroll bar.
+    int listWidth = 0;
+    for (int col = 0; col < g->ColCount(); ++col)
+        listWidth += g->ColWidths(col);
+    EXPECT_LE(listWidth, w->pnlDataSets->width());
 }
 
 TEST_F(GraphWindowTest, ChoosingARowPutsThePointCursorThereAndResetsTheLines)
