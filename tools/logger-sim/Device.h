@@ -70,7 +70,7 @@ public:
     static QByteArray dumpPacket(const QByteArray& memory, int block, int limit);
     bool transferActive() const { return m_dumpLimit > 0; }
     // The bytes the device streams on its own just now (empty when it waits for a command).
-    QByteArray flood() const { return m_flooding ? faults.floodOnDump : QByteArray(); }
+    QByteArray flood() const { return m_flooding && !faults.switchedOff ? faults.floodOnDump : QByteArray(); }
 
 private:
     Reply answer(const ReceivedFrame& frame);
