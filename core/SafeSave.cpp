@@ -280,4 +280,40 @@ QString FailureText(const QString& path, const QString& reason)
     return text;
 }
 
+bool MakeFolder(const QString& folder, QString* reason)
+{
+    const auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (folder.isEmpty())
+        return fail(ErrnoText(ENOENT));
+    // Level by level from the top, so that the reason names the level that failed: a folder
+    // or a link to one is passed, a missing one is made. Nothing is opened, so a pipe in the
+    // way is only looked at, never waited on.
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    QString path;
+    for (const QString& part : clean.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        path += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) {
+            if (errno != ENOENT)
+                return fail(QStringLiteral("%1 cannot be reached (%2)").arg(conv::QuotedPath(path), ErrnoText(errno)));
+            if (::mkdir(name.constData(), 0777) == 0)
+                continue;
+            if (errno != EEXIST)
+                return fail(
+                    QStringLiteral("the folder %1 could not be made (%2)").arg(conv::QuotedPath(path), ErrnoText(errno)));
+            // Made by someone else meanwhile, or a link that leads nowhere: only a folder will do.
+            if (::stat(name.constData(), &st) != 0)
+                return fail(QStringLiteral("%1 is not a folder").arg(conv::QuotedPath(path)));
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("%1 is not a folder").arg(conv::QuotedPath(path)));
+    }
+    return true;
+}
+
 }  // namespace safesave

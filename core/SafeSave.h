@@ -71,4 +71,9 @@ QString TargetRefusal(const QString& path, Links links = Links::Follow);
 // that name exists, that it was kept.
 QString FailureText(const QString& path, const QString& reason);
 
+// Makes a folder and the missing folders above it. False, with the reason (when given), when
+// something other than a folder stands in the way ("..." is not a folder) or a folder cannot
+// be made (the folder "..." could not be made (the system's reason)).
+bool MakeFolder(const QString& folder, QString* reason = nullptr);
+
 }  // namespace safesave

@@ -358,6 +358,9 @@ extern std::vector<int>& SetStartOffsets;
 // DataFolder, or beside the program when DataFolder is empty.
 QString TempImageFile();
 QString TempImageFolder();
+// Writes bytes as the temporary copy, making its folder when it is missing. Empty when it
+// was written, else the message for the user: the copy, and why it could not be made.
+QString WriteTempImageCopy(const QByteArray& bytes);
 // Empties the image and the store and sets ImageSize and DataSetCount back to 0.
 void ClearDownloadGlobals();
 // Empties a byte buffer and gives its memory back (clear() keeps the capacity: up to a

@@ -26,6 +26,7 @@
 #include "core/DataSetList.h"
 #include "core/DumpTransfer.h"
 #include "core/LiveFrame.h"
+#include "core/SafeSave.h"
 #include "platform/ComPort.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -60,6 +61,13 @@ QString TempImageFolder() {
 }
 
 QString TempImageFile() { return TempImageFolder() + QStringLiteral("DataSetsTemp.tmp"); }
+
+QString WriteTempImageCopy(const QByteArray& bytes) {
+    QString reason;
+    if (safesave::MakeFolder(TempImageFolder(), &reason) && safesave::WriteFile(TempImageFile(), bytes, &reason))
+        return {};
+    return QStringLiteral("Could not save the temporary copy %1: %2.").arg(conv::QuotedPath(TempImageFile()), reason);
+}
 
 namespace {
 

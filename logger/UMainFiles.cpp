@@ -135,15 +135,9 @@ void TfrmMain::KeepShownImage()
     m_shownImageWindow = LoggerGraph;
     ShowFirstDataSet();
 
-    const QString folder = TempImageFolder();
-    if (!QDir(folder).exists() && !QDir().mkpath(folder)) {
-        platform::ShowExceptionText(QDir::toNativeSeparators(folder));
-        return;
-    }
-    QString error;
-    const QByteArray bytes = BytesOf(m_shownImage);
-    if (!safesave::WriteFile(TempImageFile(), bytes, &error))
-        platform::ShowMessage(safesave::FailureText(TempImageFile(), error));
+    const QString failure = WriteTempImageCopy(BytesOf(m_shownImage));
+    if (!failure.isEmpty())
+        platform::ShowMessage(failure);
 }
 
 TfrmMain::SaveOutcome TfrmMain::SaveDataSetCollection()

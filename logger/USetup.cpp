@@ -48,6 +48,11 @@ const QString TfrmSetup::DefaultSetupDoneText = QStringLiteral("Load default set
 const QString TfrmSetup::DefaultSetupFailedText = QStringLiteral("Load default setup fail !!!!");
 const QString TfrmSetup::UnsavedChangesText =
     QStringLiteral("Something changed and not saved . Do you really want to exit ? ");
+const QString TfrmSetup::DirectoryUnreadText =
+    QStringLiteral("The logger's list of data sets could not be read, so the data sets it holds are not shown.");
+const QString TfrmSetup::EraseUnreadText =
+    QStringLiteral("The logger's list of data sets could not be read: it may still hold data sets. "
+                   "Erase them all the same ?");
 
 namespace {
 
@@ -362,6 +367,14 @@ QString TfrmSetup::Cell(int col, int row) const
 }
 
 void TfrmSetup::SetCell(int col, int row, const QString& text) { DataGrid1->item(row, col)->setText(text); }
+
+// Rows that claim nothing: the sets the logger holds are not known.
+void TfrmSetup::ClearListing()
+{
+    for (int r = 1; r < GridRows; ++r)
+        for (int c = 1; c < GridCols; ++c)
+            SetCell(c, r, QString());
+}
 
 void TfrmSetup::ResetListing()
 {

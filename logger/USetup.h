@@ -103,12 +103,17 @@ public:
     int IntervalItemIndex() const;
     // True while a command exchange or the opening owns the port (the commands are disabled).
     bool ExchangeRunning() const { return m_exchangeDepth > 0; }
+    // True once the grid shows what the logger holds: a whole directory was read, or the
+    // logger confirmed that its sets were erased.
+    bool DirectoryKnown() const { return m_directoryKnown; }
 
     // The texts of the dialog's messages.
     static const QString ContinueText;
     static const QString DefaultSetupDoneText;
     static const QString DefaultSetupFailedText;
     static const QString UnsavedChangesText;
+    static const QString DirectoryUnreadText;
+    static const QString EraseUnreadText;
 
     // The pictures of the two units, drawn by the program.
     static QPixmap CelsiusPicture();
@@ -123,6 +128,7 @@ private:
     void BuildControls();
     void SetCell(int col, int row, const QString& text);
     void ResetListing();
+    void ClearListing();
     void FitGridColumns();
     void ReadLoggerInterval();
     void ReadLoggerUnit();
@@ -144,6 +150,7 @@ private:
     void CloseIfAsked();
 
     int m_exchangeDepth = 0;
+    bool m_directoryKnown = false;
     bool m_formShowDone = false;
     bool m_opening = false;         // FormShow is running
     bool m_closeWhenOpen = false;   // a close came while it or an exchange ran

@@ -105,7 +105,9 @@ void TfrmSetup::FormShow()
     SetCell(3, 0, QStringLiteral("Num."));
     for (int r = 1; r < DataGrid1->rowCount(); ++r)
         SetCell(0, r, QString::number(r));
-    ResetListing();
+    // Until the directory is read the rows claim nothing: an "empty" row for a set the
+    // logger may well hold could lead the user to erase it.
+    ClearListing();
     cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
 
     SetPortOpen(MainPort, false);
@@ -130,8 +132,13 @@ void TfrmSetup::FormShow()
     } catch (const std::exception&) {
         count = 0;
     }
-    if (count >= setup::DirectoryBytesNeeded)
+    // The header and all 15 entries are what the listing reads; the bytes after them are
+    // not needed to know which sets the logger holds.
+    if (count >= setup::DirectoryBytesNeeded) {
+        ResetListing();
         ShowDirectory();
+        m_directoryKnown = true;
+    }
 
     try {
         Pause(200);
@@ -144,6 +151,9 @@ void TfrmSetup::FormShow()
     Pause(200);
     Timer1->start();
     SetHourGlass(false);
+    // Said once the dialog is complete behind the box; the commands wait until it is closed.
+    if (!m_directoryKnown)
+        platform::ShowMessage(DirectoryUnreadText);
 }
 
 int TfrmSetup::DownloadDirectory()
@@ -194,6 +204,7 @@ void TfrmSetup::ShowLoggerDefaults()
 {
     // The default setup erases the logger's memory: a listing of its sets would now be stale.
     ResetListing();
+    m_directoryKnown = true;
     cmbInterval->setCurrentIndex(setup::DefaultIntervalIndex);
     RadioC->setChecked(true);
     try {
@@ -340,15 +351,18 @@ void TfrmSetup::Button2Click()
 }
 
 // Erasing deletes every data set in the logger: asked first, as the default setup is, but
-// with Cancel under Enter, since nothing brings the sets back.
+// with Cancel under Enter, since nothing brings the sets back. When the list could not be
+// read the question says so: the grid then shows nothing of what would be lost.
 void TfrmSetup::btnEraseClick()
 {
-    if (platform::MessageDlg(ContinueText, platform::TMsgDlgType::mtConfirmation, platform::mbYes | platform::mbCancel,
-                             platform::mbCancel) != platform::mrYes)
+    if (platform::MessageDlg(m_directoryKnown ? ContinueText : EraseUnreadText, platform::TMsgDlgType::mtConfirmation,
+                             platform::mbYes | platform::mbCancel, platform::mbCancel) != platform::mrYes)
         return;
     SetupExchange(setup::EraseLimitMs, [] { return setup::EraseFrame(); }, 0, [this](const QByteArray& reply) {
-        if (setup::EraseAccepted(reply))
+        if (setup::EraseAccepted(reply)) {
             ResetListing();
+            m_directoryKnown = true;  // the logger said its sets are gone
+        }
     });
 }
 

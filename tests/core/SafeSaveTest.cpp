@@ -263,3 +263,46 @@ TEST_F(SafeSaveTest, AFixedNameOfTheProgramsOwnTakesItsPlaceBackFromAPipe)
     EXPECT_TRUE(QFileInfo(path).isFile());
     EXPECT_EQ(Read(path), "tags");
 }
+
+// A folder for the program's own files: made with the folders above it, and when that is
+// impossible the reason names the level in the way and what is wrong with it.
+TEST_F(SafeSaveTest, MakingAFolderSaysWhichLevelStandsInTheWayAndWhy)
+{
+    Put(Path("file"), "x");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Path("nowhere"), Path("dangling")));
+    ASSERT_TRUE(QDir().mkpath(Path("there")));
+    ASSERT_TRUE(QFile::link(Path("there"), Path("link")));
+    const struct {
+        const char* folder;
+        QString reason;  // empty: made, or there already
+    } cases[] = {
+        {"new/deeper/", {}},
+        {"there", {}},
+        {"link/inside", {}},
+        {"file", QStringLiteral("\"%1\" is not a folder").arg(Path("file"))},
+        {"pipe/", QStringLiteral("\"%1\" is not a folder").arg(Path("pipe"))},
+        {"file/below", QStringLiteral("\"%1\" is not a folder").arg(Path("file"))},
+        {"dangling", QStringLiteral("\"%1\" is not a folder").arg(Path("dangling"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        QString reason = QStringLiteral("untouched");
+        const bool made = MakeFolder(Path(c.folder), &reason);
+        EXPECT_EQ(made, c.reason.isEmpty());
+        if (made)
+            EXPECT_TRUE(QFileInfo(Path(c.folder)).isDir());
+        else
+            EXPECT_EQ(reason, c.reason);
+    }
+    EXPECT_FALSE(QFileInfo::exists(Path("nowhere"))) << "a link that leads nowhere is not followed to make a folder";
+
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QDir().mkpath(Path("locked")));
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0500), 0);
+        QString reason;
+        EXPECT_FALSE(MakeFolder(Path("locked/inner"), &reason));
+        EXPECT_EQ(reason, QStringLiteral("the folder \"%1\" could not be made (Permission denied)").arg(Path("locked/inner")));
+        ::chmod(QFile::encodeName(Path("locked")).constData(), 0700);
+    }
+}

@@ -481,7 +481,10 @@ TEST_F(DownloadTest, ATemporaryFolderThatCannotBeMadeIsReportedAndTheDownloadIsK
     blocker.close();
     Download();
     ASSERT_EQ(DialogSeam::Shown().size(), 1);
-    EXPECT_TRUE(DialogSeam::Shown()[0].startsWith(QDir::toNativeSeparators(TempImageFolder())));
+    EXPECT_EQ(DialogSeam::Shown()[0],
+              QStringLiteral("Could not save the temporary copy \"%1\": \"%2\" is not a folder.")
+                  .arg(QDir::toNativeSeparators(TempImageFile()),
+                       QDir::toNativeSeparators(QDir::cleanPath(TempImageFolder()))));
     ExpectLinkGivenBack();
 
     // The copy is only a copy: the sets are shown, unsaved, and saved from the download itself.

@@ -242,6 +242,56 @@ TEST_F(SetupDialogE2E, EraseAndDefaultSetupFollowTheLoggersAnswers)
     ExpectLiveLinkBack();
 }
 
+// A logger whose directory does not come through whole (every packet refused, junk, a flood,
+// silence, a transfer that stops early) holds sets all the same: the dialog says that their
+// list could not be read, no row calls a set empty, and an erase asks with that warning.
+TEST_F(SetupDialogE2E, AnUnreadDirectoryIsSaidAndNoSetIsCalledEmpty)
+{
+    const auto faults = [](const std::function<void(loggersim::Faults&)>& set) {
+        loggersim::Faults f;
+        set(f);
+        return f;
+    };
+    const struct {
+        const char* name;
+        loggersim::Faults faults;
+    } cases[] = {
+        {"every packet fails its sum", faults([](auto& f) { f.badSumBlocks = {0}; f.badSumEveryTime = true; })},
+        {"two packets, then every one fails its sum",
+         faults([](auto& f) { f.badSumBlocks = {2}; f.badSumEveryTime = true; })},
+        {"junk before every reply", faults([](auto& f) { f.junkBeforeReply = QByteArray::fromHex("112233"); })},
+        {"a flood in place of the packets", faults([](auto& f) { f.floodOnDump = QByteArray::fromHex("5a"); })},
+        {"silence", faults([](auto& f) { f.cutBlock = 0; f.cutLength = 0; })},
+        {"silence after three packets", faults([](auto& f) { f.cutBlock = 3; f.cutLength = 0; })},
+    };
+    const QByteArray held = sim.memoryImage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogSeam::Clear();
+        sim.clearLog();
+        sim.setFaults(c.faults);
+        RunSetup([&](TfrmSetup& d) {
+            EXPECT_EQ(DialogSeam::Shown(), QStringList{TfrmSetup::DirectoryUnreadText});
+            for (int row = 1; row <= 15; ++row)
+                for (int col = 1; col <= 3; ++col)
+                    EXPECT_EQ(d.Cell(col, row), "") << "row " << row << " column " << col;
+            EXPECT_FALSE(d.DirectoryKnown());
+
+            DialogSeam::Clear();
+            DialogSeam::QueueAnswer(platform::mrCancel);
+            d.btnErase->click();
+            EXPECT_EQ(DialogSeam::Shown(), QStringList{TfrmSetup::EraseUnreadText});
+            EXPECT_EQ(FramesWith(sim, 'e'), 0);
+            EXPECT_EQ(d.Cell(1, 1), "");
+            DialogSeam::Clear();
+        });
+        EXPECT_GE(FramesWith(sim, 'd'), 1);
+        EXPECT_EQ(sim.memoryImage(), held) << "the sets are still in the logger";
+        sim.setFaults({});
+        ExpectLiveLinkBack();
+    }
+}
+
 // After the logger took its defaults the dialog shows them, read back from the logger, lists
 // no data set (the default setup erases them), and has nothing left to send: an OK then would undo the reset, and Exit asks nothing. A load
 // that failed leaves the dialog as it was.

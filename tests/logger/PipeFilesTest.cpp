@@ -144,7 +144,11 @@ TEST_F(PipeFilesTest, TheProgramsOwnFilesAsPipesCountAsFilesThatCannotBeReadAndN
              ASSERT_NE(LoggerGraph, nullptr);
              EXPECT_EQ(LoggerGraph->PESGraph1->Points(), 6);
          },
-         [] { return QStringList{Refused(TempImageFile())}; }, false},
+         [] {
+             return QStringList{QStringLiteral("Could not save the temporary copy \"%1\": it is not a data file.")
+                                    .arg(Native(TempImageFile()))};
+         },
+         false},
         {"the tag list of the display", [&] { return tags; }, PipeInPlace::Code::Writes,
          [](TfrmMain& main) { main.CreateLcdWindow(); }, [] { return QStringList(); }, true},
     };

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <sys/resource.h>
 
 #include "FileSizeLimit.h"
 #include "FilesFixture.h"
+#include "PipeInPlace.h"
 #include "UGraph.h"
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
@@ -54,7 +56,8 @@ TEST_F(SaveFailuresTest, SavingAllSetsWritesTheShownImageWhateverTheTemporaryCop
     DataUnsaved = 1;
     ASSERT_EQ(SetPointCounts, std::vector<int>{5000});
     ASSERT_EQ(platform::DialogSeam::Shown().size(), 1);
-    EXPECT_TRUE(NamesTheFailedFile(platform::DialogSeam::Shown()[0], TempImageFile()))
+    EXPECT_TRUE(platform::DialogSeam::Shown()[0].startsWith(QStringLiteral("Could not save the temporary copy \"") +
+                                                             Native(TempImageFile()) + QStringLiteral("\": ")))
         << platform::DialogSeam::Shown()[0].toStdString();
 
     ChooseFile(DataDir() + "kept.718");
@@ -85,6 +88,41 @@ TEST_F(SaveFailuresTest, SavingAllSetsWritesTheShownImageWhateverTheTemporaryCop
     EXPECT_FALSE(QFile::exists(DataDir() + "nothing.718"));
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(platform::DialogSeam::Shown().value(1), QStringLiteral("There are no downloaded data sets to save."));
+}
+
+// Something other than a folder where the temporary copy's folder belongs: opening a
+// collection shows its sets all the same, and the message says that the temporary copy could
+// not be saved, where, and why. Nothing waits on a pipe there.
+TEST_F(SaveFailuresTest, ATemporaryFolderThatIsAPipeOrAFileIsNamedWithTheReason)
+{
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a named pipe" : "a plain file");
+        TfrmMain& main = MakeMain();
+        const QString temp = QDir::cleanPath(TempImageFolder());
+        QFile::remove(temp);
+        QDir(temp).removeRecursively();
+        std::unique_ptr<PipeInPlace> fifo;
+        if (pipe) {
+            fifo = std::make_unique<PipeInPlace>(temp);
+            ASSERT_TRUE(fifo->Made());
+        } else {
+            WriteFile(temp, "not a folder");
+        }
+        platform::DialogSeam::Clear();
+        const auto open = [&] { OpenAsDownload(main, Image({{6, 10}, {3, 60}})); };
+        if (pipe)
+            EXPECT_FALSE(fifo->Waited(PipeInPlace::Code::Reads, open));
+        else
+            open();
+        EXPECT_EQ(platform::DialogSeam::Shown(),
+                  QStringList{QStringLiteral("Could not save the temporary copy \"%1\": \"%2\" is not a folder.")
+                                  .arg(Native(TempImageFile()), Native(temp))});
+        EXPECT_EQ(SetPointCounts, (std::vector<int>{6, 3}));
+        EXPECT_FALSE(QFileInfo(temp).isDir());
+        window.reset();
+        LoggerGraph = nullptr;
+        QFile::remove(temp);
+    }
 }
 
 TEST_F(SaveFailuresTest, ACollectionThatCannotBeWrittenKeepsTheOldFileAndTheDownloadUnsaved)

@@ -219,6 +219,83 @@ TEST_F(SetupDialogTest, OpeningListsTheDirectoryAndSelectsTheLoggersInterval)
     EXPECT_TRUE(letters.startsWith("dyynyyyI")) << letters.constData();
 }
 
+// A fetch that ends without the header and all 15 entries leaves the logger's sets unknown:
+// the dialog says so, no row claims a set is empty (a user could erase sets believing the
+// logger holds none), and the erase question warns. An erase the logger confirms makes the
+// rows "empty" again: then they are known to be.
+TEST_F(SetupDialogTest, AnUnreadDirectoryIsSaidAndNoRowClaimsASetIsEmpty)
+{
+    const QByteArray image =
+        Directory({{1000, 26, 3, 4, 5, 6, 7}, {2000, 26, 5, 4, 5, 6, 7}, {2400, 26, 12, 31, 23, 59, 59}});
+    const auto onDump = [](QByteArray answer) {
+        return [answer](const QByteArray& frame) {
+            return frame[1] == 'd' || frame[1] == 'n' ? answer : QByteArray();
+        };
+    };
+    const struct {
+        const char* name;
+        ScriptedLogger::Script dump;
+    } cases[] = {
+        {"every packet fails its sum", ScriptedLogger::MemoryServer(image, std::vector<int>(30, 0))},
+        {"two packets, then every one fails its sum", ScriptedLogger::MemoryServer(image, std::vector<int>(30, 2))},
+        {"junk in place of packets", onDump(QByteArray(80, 'A'))},
+        {"a flood of bytes", onDump(QByteArray(4000, char(0x5A)))},
+        {"silence", onDump({})},
+        {"three packets, then silence", ScriptedLogger::MemoryServer(image.left(192))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLogger logger;
+        const ScriptedLogger::Script others = Answers({{'I', Bytes({0xEF, 0x05, 0xFE})}, {'e', kYes}});
+        logger.setScript([dump = c.dump, others](const QByteArray& frame) {
+            const char letter = frame[1];
+            return letter == 'd' || letter == 'y' || letter == 'n' ? dump(frame) : others(frame);
+        });
+        DialogSeam::Clear();
+        TfrmSetup& d = Open(logger.path());
+        EXPECT_EQ(DialogSeam::Shown(), QStringList{TfrmSetup::DirectoryUnreadText});
+        EXPECT_FALSE(d.DirectoryKnown());
+        for (int r = 1; r <= 15; ++r) {
+            EXPECT_EQ(d.Cell(0, r), QString::number(r));
+            for (int col = 1; col <= 3; ++col)
+                EXPECT_EQ(d.Cell(col, r), "") << "row " << r << " column " << col;
+        }
+        // The rest of the opening went on as usual.
+        EXPECT_EQ(logger.framesWith('I').size(), 1u);
+        ExpectHandedBack(c.name);
+
+        DialogSeam::Clear();
+        DialogSeam::QueueAnswer(platform::mrYes);
+        d.btnErase->click();
+        ASSERT_EQ(DialogSeam::ShownBoxes().size(), 1);
+        EXPECT_EQ(DialogSeam::ShownBoxes().front().text, TfrmSetup::EraseUnreadText);
+        EXPECT_EQ(DialogSeam::ShownBoxes().front().defaultButton, unsigned(platform::mbCancel));
+        EXPECT_EQ(logger.framesWith('e').size(), 1u);
+        EXPECT_EQ(d.Cell(1, 1), "empty");
+        EXPECT_EQ(d.Cell(1, 15), "empty");
+        EXPECT_TRUE(d.DirectoryKnown());
+        dialog.reset();
+    }
+}
+
+// The header and the 15 entries are the whole directory: a fetch that stops after them lists it.
+TEST_F(SetupDialogTest, FourPacketsListTheDirectoryWithoutAMessage)
+{
+    ScriptedLogger logger;
+    const QByteArray image = Directory({{1000, 26, 3, 4, 5, 6, 7}});
+    logger.setScript(ScriptedLogger::MemoryServer(image.left(256), {}, Answers({{'I', Bytes({0xEF, 0x05, 0xFE})}})));
+    TfrmSetup& d = Open(logger.path());
+    EXPECT_EQ(d.DirectoryBlock.size(), 256u);
+    EXPECT_TRUE(DialogSeam::Shown().isEmpty());
+    EXPECT_TRUE(d.DirectoryKnown());
+    EXPECT_EQ(d.Cell(3, 1), "170");
+    EXPECT_EQ(d.Cell(1, 2), "empty");
+    EXPECT_EQ(d.Cell(1, 15), "empty");
+    DialogSeam::QueueAnswer(platform::mrCancel);
+    d.btnErase->click();
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{TfrmSetup::ContinueText});
+}
+
 // A date or time cut at the column's edge cannot be read: the grid has no scroll bars.
 TEST_F(SetupDialogTest, ListedDatesAndTimesFitTheirColumnsInEveryLocale)
 {
@@ -610,11 +687,14 @@ TEST_F(SetupDialogTest, PortErrorEndsACommandButHandsThePortBack)
 {
     TfrmSetup& d = Open(QStringLiteral("/nonexistent/korvane-no-such-port"));
     EXPECT_FALSE(d.Comm3->Active());
-    EXPECT_EQ(d.Cell(1, 1), "empty");
+    // Nothing was read: the dialog says so, and no row claims a set is empty.
+    EXPECT_EQ(d.Cell(1, 1), "");
+    EXPECT_EQ(DialogSeam::Shown(), QStringList{TfrmSetup::DirectoryUnreadText});
     EXPECT_EQ(d.cmbInterval->currentText(), "00:02");
     EXPECT_TRUE(d.Timer1->isActive());
     EXPECT_TRUE(d.Comm3->HasRxHandler());
 
+    DialogSeam::Clear();
     DialogSeam::QueueAnswer(platform::mrYes);
     d.Button3->click();  // writes the model query without asking whether the port is open
     d.btnSetUnit->click();

@@ -125,6 +125,31 @@ TEST_F(SimTest, JunkBeforeEveryReply)
     EXPECT_EQ(p.mid(4, 64), memoryOf(384).left(64));
 }
 
+// A dump answered with an endless stream: it goes on while the PC refuses what it reads, and
+// stops at the PC's next command, which is answered.
+TEST_F(SimTest, FloodAnswersADumpWithoutEndUntilTheNextCommand)
+{
+    sim.setMemoryImage(memoryOf(384));
+    Faults f;
+    f.floodOnDump = hex("55 AA");
+    sim.setFaults(f);
+    pc.send(frame('d'));
+    QByteArray stream = pc.read(200);
+    pc.send(frame('n'));
+    stream += pc.read(400);
+    ASSERT_EQ(stream.size(), 600);
+    EXPECT_EQ(stream, hex("55 AA").repeated(300)) << "no packet among the stream";
+
+    pc.send(frame('M'));
+    // The stream ends with the command: what was on its way still comes, then the reply,
+    // then nothing more.
+    const QByteArray tail = pc.readUntilQuiet(300ms);
+    const QByteArray reply = hex("EF 37 31 38 FE");
+    ASSERT_TRUE(tail.endsWith(reply)) << tail.right(16).toHex(' ').constData();
+    const QByteArray before = tail.chopped(reply.size());
+    EXPECT_EQ(before, hex("55 AA").repeated(before.size() / 2));
+}
+
 TEST_F(SimTest, SwitchedOffAnswersNothingUntilSwitchedOn)
 {
     sim.setSwitchedOff(true);

@@ -85,7 +85,7 @@ TEST(SimMemory, CommandLineBuildsTheMemoryAndTheFaults)
                                 "--bad-sum", "1,4", "--bad-sum-always", "--cut-packet", "2:12", "--junk", "00ff",
                                 "--yes-byte", "0x4E", "--model", "719", "--vanish-after", "3", "--silence-after", "99",
                                 "--symbols", "both", "--temperature", "-52", "--interval", "13", "--no-pacing",
-                                "--reply-delay", "20", "--clock", "2030-06-07 08:09:10", "--unit", "f"});
+                                "--reply-delay", "20", "--clock", "2030-06-07 08:09:10", "--unit", "f", "--flood", "00ff"});
     ASSERT_EQ(c.memory.sets.size(), 3u);
     EXPECT_EQ(c.memory.sets[2].points, 20) << "a short list repeats its last value";
     EXPECT_TRUE(c.memory.sets[1].fahrenheit);
@@ -99,6 +99,7 @@ TEST(SimMemory, CommandLineBuildsTheMemoryAndTheFaults)
     EXPECT_EQ(c.faults.cutBlock, 2);
     EXPECT_EQ(c.faults.cutLength, 12);
     EXPECT_EQ(c.faults.junkBeforeReply, QByteArray::fromHex("00ff"));
+    EXPECT_EQ(c.faults.floodOnDump, QByteArray::fromHex("00ff"));
     EXPECT_EQ(c.faults.yesByte, 'N');
     EXPECT_EQ(c.faults.modelDigits, "719");
     EXPECT_EQ(c.faults.vanishAfterPackets, 3);
@@ -118,7 +119,7 @@ TEST(SimMemory, CommandLineBuildsTheMemoryAndTheFaults)
 TEST(SimMemory, CommandLineRejectsWhatItCannotUse)
 {
     const QStringList bad[] = {{"--sets", "16"},        {"--points", "-1"},          {"--units", "k"},
-                               {"--patterns", "saw"},   {"--junk", "abc"},           {"--model", "7180"},
+                               {"--patterns", "saw"},   {"--junk", "abc"},           {"--model", "7180"},     {"--flood", "zz"},
                                {"--start", "yesterday"}, {"--image", "x.718", "--sets", "2"},
                                {"--cut-packet", "1:67"}, {"stray"}};
     for (const QStringList& args : bad) {

@@ -138,6 +138,12 @@ Reply Device::answer(const ReceivedFrame& f)
     }
     if (f.kind != ReceivedFrame::Kind::Command)
         return {};
+    if (f.letter != 'y' && f.letter != 'n')
+        m_flooding = false;
+    if ((f.letter == 'D' || f.letter == 'd') && !faults.floodOnDump.isEmpty()) {
+        m_flooding = true;
+        return {};
+    }
 
     const QByteArray& p = f.parameters;
     switch (f.letter) {

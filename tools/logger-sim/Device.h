@@ -33,6 +33,9 @@ struct Faults {
     QByteArray modelDigits = "718";  // the three characters of the model reply
     char yesByte = 'Y';              // byte 1 of the yes reply
     int vanishAfterPackets = -1;     // the port disappears in the middle of the packet after these many
+    // A dump is answered with these bytes over and over, without end, in place of its packets;
+    // the stream stops at the next command other than 'y' or 'n'.
+    QByteArray floodOnDump;
 };
 
 // Interval index the device falls back to when its defaults are loaded (2 s).
@@ -66,6 +69,8 @@ public:
     // The packet that carries block `block` of the current dump, as it would go out clean.
     static QByteArray dumpPacket(const QByteArray& memory, int block, int limit);
     bool transferActive() const { return m_dumpLimit > 0; }
+    // The bytes the device streams on its own just now (empty when it waits for a command).
+    QByteArray flood() const { return m_flooding && !faults.switchedOff ? faults.floodOnDump : QByteArray(); }
 
 private:
     Reply answer(const ReceivedFrame& frame);
@@ -84,6 +89,7 @@ private:
     int m_packetsSent = 0;
     std::set<int> m_damagedOnce;
     bool m_cutDone = false;
+    bool m_flooding = false;
 };
 
 }  // namespace loggersim

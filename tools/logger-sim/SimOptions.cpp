@@ -125,6 +125,7 @@ bool parseArguments(const QStringList& arguments, SimConfig& config, QString* er
           "block[:len]");
     value("silence-after", "Go quiet after sending this many bytes.", "n");
     value("junk", "Send these bytes (hex) before every reply.", "hex");
+    value("flood", "Answer a dump with these bytes (hex) over and over, without end.", "hex");
     flag("switched-off", "Answer nothing.");
     value("model", "The three characters of the model reply (default 718).", "digits");
     value("yes-byte", "Byte 1 of the yes reply: a character or 0x.. (default Y).", "byte");
@@ -239,13 +240,17 @@ bool parseArguments(const QStringList& arguments, SimConfig& config, QString* er
         }
         if (has("silence-after"))
             config.faults.silenceAfterBytes = toInt(arg("silence-after"), QStringLiteral("silence-after"), 0, INT_MAX);
-        if (has("junk")) {
-            const QByteArray hex = arg("junk").toLatin1();
-            const QByteArray junk = QByteArray::fromHex(hex);
-            if (junk.isEmpty() || hex.size() % 2 || junk.toHex() != hex.toLower())
-                throw Bad{QStringLiteral("--junk: %1 is not a string of hex bytes").arg(arg("junk"))};
-            config.faults.junkBeforeReply = junk;
-        }
+        const auto hexBytes = [&](const char* name) {
+            const QByteArray hex = arg(name).toLatin1();
+            const QByteArray bytes = QByteArray::fromHex(hex);
+            if (bytes.isEmpty() || hex.size() % 2 || bytes.toHex() != hex.toLower())
+                throw Bad{QStringLiteral("--%1: %2 is not a string of hex bytes").arg(QLatin1String(name), arg(name))};
+            return bytes;
+        };
+        if (has("junk"))
+            config.faults.junkBeforeReply = hexBytes("junk");
+        if (has("flood"))
+            config.faults.floodOnDump = hexBytes("flood");
         config.faults.switchedOff = has("switched-off");
         if (has("model")) {
             const QByteArray m = arg("model").toLatin1();

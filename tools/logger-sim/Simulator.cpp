@@ -221,8 +221,12 @@ void Simulator::run()
     CommandReader reader;
     char buffer[256];
     while (!m_stopRequested && !m_vanishRequested) {
+        // A flooding device streams on between the commands it reads.
+        const QByteArray flood = withDevice([](const Device& d) { return d.flood(); });
+        if (!flood.isEmpty() && !writeReply(flood))
+            break;
         pollfd p{m_master, POLLIN, 0};
-        const int ready = ::poll(&p, 1, kPollMs);
+        const int ready = ::poll(&p, 1, flood.isEmpty() ? kPollMs : 0);
         if (ready <= 0)
             continue;
         if (!(p.revents & POLLIN)) {
