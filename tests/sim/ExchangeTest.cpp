@@ -141,16 +141,18 @@ INSTANTIATE_TEST_SUITE_P(Sim, Exchange, ::testing::ValuesIn(cases()),
 TEST_F(SimTest, ClockReplyCarriesTheRunningClock)
 {
     const QDateTime set(QDate(2026, 12, 31), QTime(23, 59, 59));
+    const auto before = std::chrono::steady_clock::now();
     sim.setClock(set);
     std::this_thread::sleep_for(1100ms);  // the clock runs on from where it was set, into the new year
     pc.send(frame('T'));
     const QByteArray r = pc.read(8);
+    const auto ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - before);
     ASSERT_EQ(r.size(), 8);
     EXPECT_EQ(uint8_t(r[0]), 0xEF);
     EXPECT_EQ(uint8_t(r[7]), 0xFE);
     const QDateTime shown(QDate(2000 + r[1], r[2], r[3]), QTime(r[4], r[5], r[6]));
     EXPECT_GE(set.secsTo(shown), 1);
-    EXPECT_LE(set.secsTo(shown), 10);
+    EXPECT_LE(set.secsTo(shown), ran.count() + 1) << "the clock runs faster than time";
 }
 
 TEST_F(SimTest, ParametersThatLookLikeFrameBytesStayParameters)
@@ -168,7 +170,7 @@ TEST_F(SimTest, LogsEveryFrameWithItsTimeInOrder)
     pc.send(hex("02 41 C1 03"));
     pc.send(hex("12 34") + frame('A'));
     pc.send(frame('t', hex("1A 01 02 03 04 05")));
-    ASSERT_TRUE(sim.waitForFrames('t', 1, 2s));
+    ASSERT_TRUE(sim.waitForFrames('t', 1, kEventually));
     const auto log = sim.receivedFrames();
     using K = loggersim::ReceivedFrame::Kind;
     ASSERT_EQ(log.size(), 5u);

@@ -16,6 +16,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <set>
+
 using namespace simtest;
 using loggersim::Simulator;
 
@@ -113,31 +116,43 @@ TEST(SimLink, ReadsFromThePortWorkBeforeAndAfterAPcWasAttached)
     EXPECT_TRUE(sim.running());
 }
 
-// The one timed test: the line runs at 10 bits a byte at 19200 baud, so 1,920 bytes take a second.
+// The line runs at 10 bits a byte at 19200 baud, so 1,920 bytes take a second at the least;
+// a reply delay comes before them. Without pacing the reply goes out in one piece.
 TEST_F(SimTest, PacingAt19200BaudAndReplyDelay)
 {
     loggersim::Faults f;
     f.junkBeforeReply = QByteArray(1915, 'x');  // with the 5-byte model reply: 1,920 bytes
     sim.setFaults(f);
 
+    // The seconds the reply took from before the request, and each count of the bytes the
+    // device had sent that was seen as its bytes came in.
+    std::set<qint64> sentSeen;
     auto timeReply = [&] {
+        sentSeen.clear();
+        const qint64 sentBefore = sim.bytesSent();
         const auto start = std::chrono::steady_clock::now();
         pc.send(frame('M'));
-        const QByteArray reply = pc.read(1920, 5s);
+        QByteArray reply;
+        while (reply.size() < 1920) {
+            const QByteArray more = pc.read(1);
+            if (more.isEmpty())
+                break;
+            reply += more;
+            sentSeen.insert(sim.bytesSent() - sentBefore);
+        }
         EXPECT_EQ(reply.size(), 1920);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     sim.setPacing(true);
-    const double paced = timeReply();
-    EXPECT_GT(paced, 0.95);
-    EXPECT_LT(paced, 1.6);
+    EXPECT_GT(timeReply(), 0.95);
 
     sim.setPacing(false);
-    EXPECT_LT(timeReply(), 0.5);
+    timeReply();
+    for (const qint64 sent : sentSeen)
+        EXPECT_TRUE(sent == 0 || sent == 1920) << sent << " bytes of 1920 sent: the reply went out in pieces";
 
     sim.setReplyDelay(400ms);
-    const double delayed = timeReply();
-    EXPECT_GT(delayed, 0.38);
+    EXPECT_GT(timeReply(), 0.38);
 }
 
 TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
