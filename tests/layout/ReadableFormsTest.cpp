@@ -614,8 +614,12 @@ TEST_F(MainFixture, MainWindowTakesTheScreenAndHoldsTheGraphWindow)
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
-    QTest::qWait(600);
     const QRect avail = w.screen()->availableGeometry();
+    // The window manager maximises in its own time, later on a busy machine.
+    WaitUntil([&] {
+        return w.frameGeometry().width() >= avail.width() - 16 && w.frameGeometry().height() >= avail.height() - 16;
+    });
+    QTest::qWait(200);  // the resize on its way to the windows inside
     EXPECT_GE(w.frameGeometry().width(), avail.width() - 16);
     EXPECT_GE(w.frameGeometry().height(), avail.height() - 16);
 
