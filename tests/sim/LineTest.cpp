@@ -7,6 +7,7 @@
 #include "EnvGuard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -167,7 +168,9 @@ TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
     ASSERT_TRUE(proc.waitForStarted());
     QString link;
     QString device;
-    for (int i = 0; i < 50 && link.isEmpty(); ++i) {
+    QElapsedTimer started;
+    started.start();
+    while (link.isEmpty() && started.elapsed() < qint64(kEventuallyMs)) {
         proc.waitForReadyRead(100);
         while (proc.canReadLine()) {
             const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
@@ -187,7 +190,7 @@ TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
     pc.close();
 
     ::kill(pid_t(proc.processId()), SIGTERM);
-    ASSERT_TRUE(proc.waitForFinished(5000));
+    ASSERT_TRUE(proc.waitForFinished(int(kEventuallyMs)));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -200,7 +203,7 @@ TEST(SimCommand, RejectsBadOptions)
                                     QStringList{QStringLiteral("--no-such-option")}}) {
         QProcess proc;
         proc.start(simCommand(), args);
-        ASSERT_TRUE(proc.waitForFinished(5000));
+        ASSERT_TRUE(proc.waitForFinished(int(kEventuallyMs)));
         EXPECT_EQ(proc.exitCode(), 2) << args.join(' ').toStdString();
         EXPECT_TRUE(proc.readAllStandardError().startsWith("mx718-sim: "));
     }
