@@ -14,12 +14,16 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
+#include <thread>
 
 #include "BenchSupport.h"
 #include "MemoryImageBuilder.h"
@@ -271,5 +275,59 @@ void BM_AnswerAgainstABadPacketEvery2900ms(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AnswerAgainstABadPacketEvery2900ms)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Runs `body` on this thread while a thread of real-time priority spins for `span` on the one
+// processor both are bound to: ready to run all the while, this thread is not let. False
+// where the system refuses the binding or the priority.
+bool WhileThisThreadWaitsForACpu(std::chrono::milliseconds span, const std::function<void()>& body)
+{
+    cpu_set_t one, before;
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0)
+        return false;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return false;
+    std::atomic<bool> raised{false};
+    std::thread spinner([&] {  // bound to the same processor: a thread takes its creator's
+        const sched_param realTime{1};
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
+            return;
+        raised = true;
+        const auto end = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < end) {
+        }
+    });
+    body();
+    spinner.join();
+    sched_setaffinity(0, sizeof before, &before);
+    return raised;
+}
+
+// The meter itself: a pause that lets events through while the machine keeps the thread from
+// running for 500 ms (running_ms near 0 when the correction works, longest_ms near 500), and
+// a sleep of 500 ms that holds the windows (both near 500).
+void BM_AnswerMeterAgainstAThreadKeptFromRunning(benchmark::State& state)
+{
+    benchsupport::App();
+    for (auto _ : state) {
+        answer::AnswerMeter meter;
+        meter.Start();
+        if (!WhileThisThreadWaitsForACpu(500ms, [] { platform::WaitMilliseconds(700); })) {
+            state.SkipWithError("the system refused the processor binding or the real-time priority");
+            return;
+        }
+        const auto kept = meter.Stop();
+        meter.Start();
+        std::this_thread::sleep_for(500ms);
+        const auto held = meter.Stop();
+        state.counters["kept_longest_ms"] = double(kept.seen.count());
+        state.counters["kept_running_ms"] = double(kept.running.count());
+        state.counters["held_longest_ms"] = double(held.seen.count());
+        state.counters["held_running_ms"] = double(held.running.count());
+    }
+}
+BENCHMARK(BM_AnswerMeterAgainstAThreadKeptFromRunning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
