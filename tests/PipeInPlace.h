@@ -19,6 +19,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Eventually.h"
+
 class PipeInPlace {
 public:
     // What the code under test would do with the pipe: the other end is made to match.
@@ -30,9 +32,10 @@ public:
     }
     bool Made() const { return m_made; }
 
-    // Runs f; true when it waited on the pipe and had to be released.
+    // Runs f; true when it waited on the pipe and had to be released. The grace is long enough
+    // for any slow machine: only code that waits on the pipe runs it out.
     template <typename F>
-    bool Waited(Code code, F&& f, std::chrono::milliseconds grace = std::chrono::milliseconds(2000))
+    bool Waited(Code code, F&& f, std::chrono::milliseconds grace = kEventually)
     {
         // A write after the released end went away fails rather than ending the test run.
         const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);

@@ -94,7 +94,7 @@ protected:
         frmMain = new TfrmMain();
         frmMain->resize(1200, 900);
         frmMain->show();
-        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1 && LoggerGraph != nullptr; }, 8s))
+        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1 && LoggerGraph != nullptr; }, kEventually))
             << "the logger was not found";
     }
 
@@ -126,7 +126,7 @@ protected:
         TfrmOpenSave::ShowModalHook = [](TfrmOpenSave&) { return int(platform::mrNo); };
         platform::FileDialogSeam::QueueFileName(path);
         frmMain->btnOpen->click();
-        EXPECT_TRUE(WaitFor([] { return !frmMain->FileOperationRunning(); }, 5s));
+        EXPECT_TRUE(WaitFor([] { return !frmMain->FileOperationRunning(); }, kEventually));
         return frmGraph;
     }
 
@@ -197,7 +197,7 @@ protected:
             break;
         case How::DuringTheDownload:
             ASSERT_TRUE(putOff);
-            EXPECT_TRUE(WaitFor([] { return !DialogSeam::Shown().isEmpty(); }, 2s)) << "the close was dropped";
+            EXPECT_TRUE(WaitFor([] { return !DialogSeam::Shown().isEmpty(); }, kEventually)) << "the close was dropped";
             QCoreApplication::processEvents();
             closed = !frmMain->isVisible();
             break;
@@ -257,7 +257,7 @@ TEST_F(CloseProgramTest, AFilesWindowBeforeTheDataLoggerWindowKeepsTheQuestion)
         QPointer<QMdiSubWindow> first(FrameOf(LoggerGraph));
         ASSERT_TRUE(first);
         first->close();  // nothing downloaded yet, so nothing is asked
-        ASSERT_TRUE(WaitFor([&] { return LoggerGraph == nullptr; }, 2s));
+        ASSERT_TRUE(WaitFor([&] { return LoggerGraph == nullptr; }, kEventually));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(first.isNull());
 
@@ -354,7 +354,7 @@ TEST_F(CloseProgramTest, ADownloadWhileTheProgramStartsKeepsTheOneDataLoggerWind
     });
     poke.start();
     frmMain->show();
-    ASSERT_TRUE(WaitFor([] { return frmMain->MainTimer->isActive() && LoggerGraph != nullptr; }, 8s));
+    ASSERT_TRUE(WaitFor([] { return frmMain->MainTimer->isActive() && LoggerGraph != nullptr; }, kEventually));
     ASSERT_TRUE(clickedDuringStartUp);
 
     QList<QWidget*> graphs;

@@ -78,7 +78,7 @@ protected:
         TfrmMain::PortListForTests = QStringList{sim.devicePath()};
         frmMain = new TfrmMain();
         frmMain->show();
-        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1; }, 8s)) << "the logger was not found";
+        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1; }, kEventually)) << "the logger was not found";
         sim.clearLog();
         // A dialog nobody expected must not block the test.
         TfrmErr::AnswerForTests = [this](TfrmErr& dlg) {
@@ -118,7 +118,7 @@ protected:
         EXPECT_TRUE(frmMain->btnDataLogger->isEnabled());
         EXPECT_TRUE(frmMain->btnSetup->isEnabled());
         const int polls = FramesWith(sim, 'A');
-        EXPECT_TRUE(WaitFor([&] { return FramesWith(sim, 'A') > polls; }, 3s)) << "the poll did not come back";
+        EXPECT_TRUE(WaitFor([&] { return FramesWith(sim, 'A') > polls; }, kEventually)) << "the poll did not come back";
     }
 
     QStringList unexpectedErrors;
@@ -191,30 +191,35 @@ TEST_F(DownloadTest, ThreeSetsDownloadOnAPacedLineIntoTheStoreAndTheTemporaryCop
 TEST_F(DownloadTest, ADialogHeldOpenDuringTheDownloadCostsNothing) {
     sim.setPacing(true);
     bool opened = false;
-    int yesBefore = -1, yesAfter = -1;
+    int keptAtOpen = -1, keptAtClose = -1, yesAtClose = -1;
     std::chrono::steady_clock::time_point openedAt, closedAt;
+    const auto kept = [] { return frmScope ? frmScope->lblBytesReceived->text().toInt() : -1; };
     QTimer opener;
     opener.setInterval(2);
     QObject::connect(&opener, &QTimer::timeout, [&] {
-        if (opened || !frmScope || frmScope->lblBytesReceived->text().toInt() < 512) return;
+        if (opened || !frmScope || kept() < 512) return;
         opened = true;
         opener.stop();
+        keptAtOpen = kept();
+        openedAt = std::chrono::steady_clock::now();  // before the timer that closes the box starts
         QTimer::singleShot(5000, Qt::PreciseTimer, [&] {
-            yesAfter = FramesWith(sim, 'y');
             closedAt = std::chrono::steady_clock::now();
+            keptAtClose = kept();
+            yesAtClose = FramesWith(sim, 'y');
             if (AboutBox) AboutBox->accept();
         });
-        yesBefore = FramesWith(sim, 'y');
-        openedAt = std::chrono::steady_clock::now();
         frmMain->AboutMX7161->trigger();
     });
     opener.start();
     Download();
 
     ASSERT_TRUE(opened) << "the box was never opened during the download";
-    EXPECT_GE(closedAt - openedAt, 5s);
-    EXPECT_EQ(yesAfter, yesBefore) << "the transfer went on under the box";
-    EXPECT_LT(yesBefore, 16);
+    EXPECT_GE(closedAt - openedAt, 5s);  // longer than the 3 s the transfer takes for silence
+    EXPECT_LT(keptAtOpen, 1024);
+    // The program's own count, and what the logger heard: a 'y' sent just before the box
+    // may reach the logger while it is open, but none for a packet taken under it.
+    EXPECT_EQ(keptAtClose, keptAtOpen) << "the transfer went on under the box";
+    EXPECT_LE(yesAtClose, keptAtOpen / 64) << "a packet was answered under the box";
     EXPECT_TRUE(DialogSeam::Shown().isEmpty()) << DialogSeam::Shown().join(" | ").toStdString();
     EXPECT_EQ(DataUnsaved, 1);
     EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
@@ -306,20 +311,22 @@ TEST_F(DownloadTest, APartialPacketIsDroppedAfterOneAndAHalfSeconds) {
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
     // The refusal comes only once the piece has waited more than 1.5 s after the last 'y'.
-    const auto frames = sim.receivedFrames();
-    loggersim::Clock::time_point lastYes{}, refusal{};
-    for (const auto& f : frames) {
+    // The logger's log can only show that span longer, never shorter: the 'y' before the
+    // last one was heard before the logger sent the packet the last one answers, so before
+    // the program began to wait; the refusal is heard after the program sent it.
+    std::vector<loggersim::Clock::time_point> yeses;
+    loggersim::Clock::time_point refusal{};
+    for (const auto& f : sim.receivedFrames()) {
         if (f.kind != loggersim::ReceivedFrame::Kind::Command) continue;
         if (f.letter == 'n') {
             refusal = f.time;
             break;
         }
-        if (f.letter == 'y') lastYes = f.time;
+        if (f.letter == 'y') yeses.push_back(f.time);
     }
     ASSERT_NE(refusal, loggersim::Clock::time_point{});
-    // Both times are taken on the logger's side of the line, so allow for the few
-    // milliseconds between the program's clock and the bytes arriving there.
-    EXPECT_GE(refusal - lastYes, 1450ms);
+    ASSERT_EQ(yeses.size(), 5u);
+    EXPECT_GE(refusal - yeses[3], 1500ms);
     EXPECT_EQ(FramesWith(sim, 'n'), 1);
     ExpectLinkGivenBack();
 }
@@ -435,7 +442,7 @@ TEST_F(DownloadTest, WhileATransferRunsTheCommandsThatNeedThePortAreRefused) {
 }
 
 TEST_F(DownloadTest, AClosedDataLoggerWindowIsMadeAnewAndAMinimisedOneRestored) {
-    ASSERT_TRUE(WaitFor([] { return LoggerGraph != nullptr; }, 5s));
+    ASSERT_TRUE(WaitFor([] { return LoggerGraph != nullptr; }, kEventually));
     LoggerGraphWidget()->showMinimized();
     Download();
     ASSERT_NE(LoggerGraph, nullptr);
@@ -444,7 +451,7 @@ TEST_F(DownloadTest, AClosedDataLoggerWindowIsMadeAnewAndAMinimisedOneRestored) 
 
     DataUnsaved = 0;  // nothing to ask before closing
     LoggerGraphWidget()->close();
-    ASSERT_TRUE(WaitFor([] { return LoggerGraph == nullptr; }, 2s));
+    ASSERT_TRUE(WaitFor([] { return LoggerGraph == nullptr; }, kEventually));
     Download();
     ASSERT_NE(LoggerGraph, nullptr);
     EXPECT_EQ(LoggerGraph->Grid2->RowCount(), 4);

@@ -117,7 +117,7 @@ protected:
         };
         frmMain = new TfrmMain();
         frmMain->show();
-        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1; }, 8s)) << "the logger was not found";
+        ASSERT_TRUE(WaitFor([] { return LoggerConnected == 1; }, kEventually)) << "the logger was not found";
     }
 
     void TearDown() override

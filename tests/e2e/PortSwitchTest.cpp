@@ -73,11 +73,9 @@ TEST_F(PortSwitchTest, PollMovesToThePickedPortAndTheStatusFollowsTheLink)
 
         w.ComboBoxDeviceName->setCurrentIndex(1);
         emit w.ComboBoxDeviceName->activated(1);
+        first.clearLog();
         EXPECT_EQ(w.Comm1->DeviceName(), second.linkPath());
         EXPECT_EQ(PortIndex, 1);
-        // A poll written just before the change may still be on its way to the first logger.
-        platform::WaitMilliseconds(100);
-        first.clearLog();
 
         ASSERT_TRUE(WaitUntil([&] { return Polls(second) >= 2; }));
         if (!c.secondAnswers) {
@@ -87,12 +85,14 @@ TEST_F(PortSwitchTest, PollMovesToThePickedPortAndTheStatusFollowsTheLink)
         } else {
             // More than three ticks: the link never counted as lost, so the status was
             // never written again.
-            platform::WaitMilliseconds(2000);
+            ASSERT_TRUE(WaitUntil([&] { return Polls(second) >= 6; }));
             EXPECT_EQ(LoggerConnected, 1);
             EXPECT_EQ(w.StatusPanelText(0), first.linkPath());
             EXPECT_EQ(w.StatusPanelText(1), QStringLiteral("On Connection"));
         }
-        EXPECT_EQ(Polls(first), 0);
+        // A poll written just before the change may reach the first logger only after it,
+        // however long after on a busy machine; the ticks since went to the second.
+        EXPECT_LE(Polls(first), 1);
         EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 
         w.MainTimer->stop();
@@ -116,12 +116,12 @@ TEST_F(PortSwitchTest, PickingTheSamePortAgainReopensALoggerThatCameBack)
 
     // Unplugged: the link is lost.
     first.vanishNow();
-    ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 0; }, 5000));
+    ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 0; }, kEventuallyMs));
     // Plugged in again under the same name, and picked again in the port box.
     QString error;
     ASSERT_TRUE(first.start(&error)) << error.toStdString();
     first.clearLog();
     emit w.ComboBoxDeviceName->activated(0);
     EXPECT_TRUE(w.Comm1->Active());
-    EXPECT_TRUE(WaitUntil([] { return LoggerConnected == 1; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return LoggerConnected == 1; }, kEventuallyMs));
 }

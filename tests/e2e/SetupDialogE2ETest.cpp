@@ -33,7 +33,7 @@ using platform::DialogSeam;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = 8000)
+bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = kEventuallyMs)
 {
     const uint32_t start = platform::GetTickCount();
     while (!done()) {
@@ -130,7 +130,7 @@ protected:
         EXPECT_TRUE(main->Comm1->Active());
         EXPECT_TRUE(main->MainTimer->isActive());
         sim.clearLog();
-        EXPECT_TRUE(WaitUntil([this] { return FramesWith(sim, 'A') >= 2; }, 3000));
+        EXPECT_TRUE(WaitUntil([this] { return FramesWith(sim, 'A') >= 2; }, kEventuallyMs));
         platform::WaitMilliseconds(600);
         EXPECT_EQ(LoggerConnected, 1);
         EXPECT_EQ(main->StatusPanelText(1), "On Connection");

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "EnvGuard.h"
+#include "Eventually.h"
 #include "Simulator.h"
 
 inline bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)

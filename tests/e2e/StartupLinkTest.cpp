@@ -56,7 +56,7 @@ protected:
         watch->start(5);
         TfrmMain& w = MakeMain(ports);
         w.show();
-        EXPECT_TRUE(WaitUntil([&] { return w.MainTimer->isActive(); }, 15000));
+        EXPECT_TRUE(WaitUntil([&] { return w.MainTimer->isActive(); }, kEventuallyMs));
         return w;
     }
 

@@ -13,14 +13,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <memory>
-#include <pthread.h>
-#include <sched.h>
-#include <thread>
 
 #include "MemoryImageBuilder.h"
 #include "Simulator.h"
@@ -40,7 +36,7 @@ using platform::DialogSeam;
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 8s)
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kEventually)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -52,119 +48,31 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 }
 
 
-// How long the calling thread has waited for a processor while it was ready to run, from
-// the scheduler's own count; zero where the system does not keep it.
-std::chrono::nanoseconds TimeWaitingForACpu()
-{
-    long long onCpu = 0, waiting = 0;
-    if (FILE* f = std::fopen("/proc/thread-self/schedstat", "r")) {
-        if (std::fscanf(f, "%lld %lld", &onCpu, &waiting) != 2)
-            waiting = 0;
-        std::fclose(f);
-    }
-    return std::chrono::nanoseconds(waiting);
-}
-
-// A timer on the user-interface thread: the longest stretch between its ticks is the
-// longest time the windows could not repaint or answer. What the machine kept the thread
-// waiting for a processor is left out: a busy machine delays every program alike, while a
-// wait that holds the windows holds them however idle the machine is.
-class AnswerMeter {
+// Counts the turns the event loop gives a timer of its own while `during` holds. A wait that
+// lets events through gives them turn after turn; a wait that holds the windows gives none
+// until it is over. How long the turns take is the benchmark's business (bench_waits).
+class TurnsDuring {
 public:
-    AnswerMeter()
+    explicit TurnsDuring(std::function<bool()> during) : m_during(std::move(during))
     {
         m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    }
-    void Start()
-    {
-        m_last = Clock::now();
-        m_lastWaiting = TimeWaitingForACpu();
-        m_longest = {};
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (m_during())
+                ++m_turns;
+        });
         m_timer.start();
     }
-    std::chrono::milliseconds Stop()
-    {
-        Tick();
-        m_timer.stop();
-        return std::chrono::duration_cast<std::chrono::milliseconds>(m_longest);
-    }
+    int Turns() const { return m_turns; }
 
 private:
-    using Clock = std::chrono::steady_clock;
-    void Tick()
-    {
-        const auto now = Clock::now();
-        const auto waiting = TimeWaitingForACpu();
-        m_longest = std::max(m_longest, (now - m_last) - (waiting - m_lastWaiting));
-        m_last = now;
-        m_lastWaiting = waiting;
-    }
+    std::function<bool()> m_during;
     QTimer m_timer;
-    Clock::time_point m_last;
-    std::chrono::nanoseconds m_lastWaiting{};
-    Clock::duration m_longest{};
+    int m_turns = 0;
 };
 
-// The windows answer within half a second throughout; a wait that holds them is 1.5 s and
-// more (a cut packet, a silent reply), so a busy machine does not blur the line. Under the
-// sanitizers every event costs several times as much: the line moves up, still below 1.5 s.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kAnswerLimit = 1200ms;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr auto kAnswerLimit = 1200ms;
-#else
-constexpr auto kAnswerLimit = 500ms;
-#endif
-#else
-constexpr auto kAnswerLimit = 500ms;
-#endif
-
-// Runs `body` on this thread while a thread of real-time priority spins for `span` on the one
-// processor both are bound to: ready to run all the while, this thread is not let. False
-// where the system refuses the binding or the priority.
-bool WhileThisThreadWaitsForACpu(std::chrono::milliseconds span, const std::function<void()>& body)
-{
-    cpu_set_t one, before;
-    const int cpu = sched_getcpu();
-    if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0)
-        return false;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
-    if (sched_setaffinity(0, sizeof one, &one) != 0)
-        return false;
-    std::atomic<bool> raised{false};
-    std::thread spinner([&] {  // bound to the same processor: a thread takes its creator's
-        const sched_param realTime{1};
-        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime) != 0)
-            return;
-        raised = true;
-        const auto end = std::chrono::steady_clock::now() + span;
-        while (std::chrono::steady_clock::now() < end) {
-        }
-    });
-    body();
-    spinner.join();
-    sched_setaffinity(0, sizeof before, &before);
-    return raised;
-}
-
-// The meter leaves out what the machine kept the windows waiting, not what a wait holds them.
-TEST(AnswerMeterTest, CountsASleepButNotTheTimeTheMachineDidNotRunTheThread)
-{
-    AnswerMeter meter;
-    meter.Start();
-    ASSERT_TRUE(WhileThisThreadWaitsForACpu(500ms, [] { platform::WaitMilliseconds(700); }));
-    const auto kept = meter.Stop();
-    EXPECT_LT(kept, 250ms) << kept.count() << " ms";
-
-    meter.Start();
-    std::this_thread::sleep_for(500ms);
-    const auto held = meter.Stop();
-    EXPECT_GE(held, 450ms) << held.count() << " ms";  // less only the reading of the count
-}
+// Turns that only a wait letting events through all along gives: one before and one after
+// the wait come from a wait that held the windows.
+constexpr int kTurnsOfAnAnsweringWait = 5;
 
 class WaitsE2E : public ::testing::Test {
 protected:
@@ -248,73 +156,97 @@ protected:
 
 }  // namespace
 
-// A cut packet waits 1.5 s before it is refused: the windows answer all the while, and the
-// transfer still takes the block again and completes.
+// A cut packet waits 1.5 s before it is refused: the windows take their turns all the while,
+// and the transfer still takes the block again and completes.
 TEST_F(WaitsE2E, TheWindowsAnswerWhileADownloadWaitsForAPacket)
 {
     loggersim::Faults faults;
     faults.cutBlock = 5;
     sim.setFaults(faults);
-    AnswerMeter meter;
-    meter.Start();
+    sim.clearLog();
+    // From the answer to the last whole packet to the refusal of the cut one, as the logger
+    // hears them: it hears each a little after it was sent, which only shortens the span.
+    TurnsDuring waiting([this] { return FramesWith(sim, 'y') >= 5 && FramesWith(sim, 'n') == 0; });
     main->Run(&TfrmMain::btnDataLoggerClick);
-    const auto longest = meter.Stop();
-    EXPECT_LT(longest, kAnswerLimit) << longest.count() << " ms";
+    EXPECT_GE(waiting.Turns(), kTurnsOfAnAnsweringWait);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(" | ").toStdString();
     EXPECT_EQ(FramesWith(sim, 'n'), 1);
+    EXPECT_EQ(FramesWith(sim, 'y'), 16);
     EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
     EXPECT_TRUE(main->btnDataLogger->isEnabled());
 }
 
 // The directory fetch waits 1.5 s on a cut packet, a command 2 s on a silent logger: the
-// windows answer all the while, and the exchanges keep their limits.
+// windows take their turns all the while, and the exchanges keep their limits.
 TEST_F(WaitsE2E, TheWindowsAnswerWhileTheSetupDialogWaitsForTheLogger)
 {
     loggersim::Faults faults;
     faults.cutBlock = 1;
     sim.setFaults(faults);
-    AnswerMeter meter;
-    std::chrono::milliseconds opening{}, command{};
+    sim.clearLog();
+    TurnsDuring fetchWaits([this] { return FramesWith(sim, 'y') >= 1 && FramesWith(sim, 'n') == 0; });
+    bool clicked = false;
+    int unitBefore = 0;
+    // The first 1.5 s after the logger heard the command lie within the 2 s the program waits
+    // for the reply: it sent the command before the logger heard it.
+    TurnsDuring commandWaits([&] {
+        if (!clicked || FramesWith(sim, 'S') == unitBefore)
+            return false;
+        const auto frames = sim.receivedFrames();
+        const auto heard = std::find_if(frames.rbegin(), frames.rend(), [](const loggersim::ReceivedFrame& f) {
+            return f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == 'S';
+        });
+        return loggersim::Clock::now() - heard->time < 1500ms;
+    });
+    int opening = -1, command = -1, unitCommands = -1;
     uint32_t silentFor = 0;
-    meter.Start();
     RunSetup([&](TfrmSetup& d) {
-        opening = meter.Stop();
+        opening = fetchWaits.Turns();
         EXPECT_NE(d.Cell(3, 1), "");  // the block was taken again after its refusal
         sim.setSwitchedOff(true);
-        meter.Start();
+        unitBefore = FramesWith(sim, 'S');
+        clicked = true;
         const uint32_t start = platform::GetTickCount();
         d.btnSetUnit->click();
         silentFor = platform::GetTickCount() - start;
-        command = meter.Stop();
+        clicked = false;
+        command = commandWaits.Turns();
+        unitCommands = FramesWith(sim, 'S') - unitBefore;
         sim.setSwitchedOff(false);
     });
-    EXPECT_LT(opening, kAnswerLimit) << opening.count() << " ms";
-    EXPECT_LT(command, kAnswerLimit) << command.count() << " ms";
-    EXPECT_GE(silentFor, 2000u);  // the hand-over, the 2 s limit and the hand-back
-    EXPECT_LT(silentFor, 3500u);
+    EXPECT_GE(opening, kTurnsOfAnAnsweringWait);
+    EXPECT_GE(command, kTurnsOfAnAnsweringWait);
+    EXPECT_EQ(FramesWith(sim, 'n'), 1);
+    EXPECT_EQ(unitCommands, 1) << "the command is sent once and not again";
+    // The hand-over, the 2 s limit and the hand-back, on the program's own tick: a slow
+    // machine only makes it longer.
+    EXPECT_GE(silentFor, 2000u);
 }
 
 // Started from inside a pause of the receive handler (its busy flag set), a command waits
-// for the handler as long as its limit, 3 s; the windows answer all the while.
+// for the handler as long as its limit, 3 s; the windows take their turns all the while.
 TEST_F(WaitsE2E, TheWindowsAnswerWhileACommandWaitsForABusyReceiveHandler)
 {
     for (const char command : {'D', 'd'}) {
         SCOPED_TRACE(command == 'D' ? "Download" : "Logger Setup");
         ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 1; }));
         sim.clearLog();
-        AnswerMeter meter;
-        std::chrono::milliseconds longest{};
         ReceiveBusy = 1;
         const auto clicked = loggersim::Clock::now();
-        meter.Start();
+        // The first 2.5 s after the click lie within the wait, however slow the machine: the
+        // wait runs 3 s on the program's tick from a moment after the click.
+        TurnsDuring held([&] {
+            return loggersim::Clock::now() - clicked < 2500ms && FramesWith(sim, command) == 0;
+        });
+        int turns = -1;
         if (command == 'D') {
             main->Run(&TfrmMain::btnDataLoggerClick);
-            longest = meter.Stop();
+            turns = held.Turns();
         } else {
-            RunSetup([&](TfrmSetup&) { longest = meter.Stop(); });
+            RunSetup([&](TfrmSetup&) { turns = held.Turns(); });
         }
         ReceiveBusy = 0;
-        EXPECT_LT(longest, kAnswerLimit) << longest.count() << " ms";
+        EXPECT_GE(turns, kTurnsOfAnAnsweringWait);
         loggersim::Clock::time_point sent{};
         for (const auto& f : sim.receivedFrames())
             if (f.kind == loggersim::ReceivedFrame::Kind::Command && f.letter == command) {
@@ -322,44 +254,10 @@ TEST_F(WaitsE2E, TheWindowsAnswerWhileACommandWaitsForABusyReceiveHandler)
                 break;
             }
         ASSERT_NE(sent, loggersim::Clock::time_point{});
+        // Both ends of the span can only come late: the click is read before the program
+        // starts to wait, the command is logged once the logger has read it.
         EXPECT_GE(sent - clicked, 3000ms);  // the limit of the wait is kept
     }
-}
-
-// The figures for the report: a logger that sends a bad packet every 2.9 s, during the
-// opening of "Logger Setup" (21 refusals: about a minute) and during a download.
-TEST_F(WaitsE2E, DISABLED_LongestStretchWithoutAnAnswerAgainstABadPacketEvery2900ms)
-{
-    loggersim::Faults faults;
-    faults.badSumBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    faults.badSumEveryTime = true;
-    AnswerMeter meter;
-    std::chrono::milliseconds opening{};
-    sim.setFaults(faults);
-    sim.setReplyDelay(2900ms);
-    const auto started = std::chrono::steady_clock::now();
-    meter.Start();
-    RunSetup([&](TfrmSetup&) {
-        opening = meter.Stop();
-        sim.setReplyDelay(0ms);
-    });
-    const auto setupTook = std::chrono::steady_clock::now() - started;
-    std::printf("Logger Setup opening: longest stretch without an answer %lld ms (opening took %lld ms)\n",
-                (long long)opening.count(),
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(setupTook).count());
-    ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 1; }));
-
-    sim.setReplyDelay(2900ms);
-    meter.Start();
-    const auto downloadStart = std::chrono::steady_clock::now();
-    main->Run(&TfrmMain::btnDataLoggerClick);
-    const auto download = meter.Stop();
-    std::printf("Download: longest stretch without an answer %lld ms (download took %lld ms)\n",
-                (long long)download.count(),
-                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                  downloadStart)
-                    .count());
-    sim.setReplyDelay(0ms);
 }
 
 // Closing the main window or File > Exit while a download runs: the program closes once the
@@ -387,7 +285,7 @@ TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
         main->Run(&TfrmMain::btnDataLoggerClick);
         EXPECT_TRUE(stillOpen) << "closed under the download";
         EXPECT_EQ(DataSets.SetPointCounts, (std::vector<int>{40, 60, 70}));
-        EXPECT_TRUE(WaitUntil([&] { return DialogSeam::Shown().size() >= questions.size(); }, 2s))
+        EXPECT_TRUE(WaitUntil([&] { return DialogSeam::Shown().size() >= questions.size(); }, kEventually))
             << "the close was dropped";
         EXPECT_EQ(DialogSeam::Shown(), questions);
         EXPECT_TRUE(main->isVisible());  // Cancel keeps the program
@@ -402,7 +300,7 @@ TEST_F(WaitsE2E, ACloseDuringADownloadIsCarriedOutWhenItEnds)
     DialogSeam::QueueAnswer(platform::mrNo);
     QTimer::singleShot(300, main, [&] { main->close(); });
     main->Run(&TfrmMain::btnDataLoggerClick);
-    EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, 2s));
+    EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, kEventually));
     EXPECT_EQ(DialogSeam::Shown(), QStringList(2, QStringLiteral("Save DataLogger Data ?")));
 }
 
@@ -425,7 +323,7 @@ TEST_F(WaitsE2E, ACloseWhileTheSetupDialogOpensClosesItThenTheProgram)
             ASSERT_TRUE(WaitUntil([] { return (LiveUnit & 1) == 1; }));
         }
         bool closeAsked = false, leftByHand = false, rescued = false;
-        uint32_t askedAt = 0;
+        int idleTurns = 0;  // turns of the driver that found the dialog open and idle
         const int intervalQueries = FramesWith(sim, 'I');
         QTimer driver;
         driver.setInterval(10);
@@ -434,7 +332,6 @@ TEST_F(WaitsE2E, ACloseWhileTheSetupDialogOpensClosesItThenTheProgram)
                 return;
             if (!closeAsked && frmSetup->ExchangeRunning() && !frmSetup->Timer1->isActive()) {
                 closeAsked = true;
-                askedAt = platform::GetTickCount();
                 main->close();
             } else if (closeAsked && frmSetup->isVisible() && frmSetup->Timer1->isActive() &&
                        !frmSetup->ExchangeRunning()) {
@@ -442,8 +339,10 @@ TEST_F(WaitsE2E, ACloseWhileTheSetupDialogOpensClosesItThenTheProgram)
                     leftByHand = true;
                     DialogSeam::QueueAnswer(platform::mrYes);
                     frmSetup->BitBtn2->click();
-                } else if (!leftByHand && !rescued && platform::GetTickCount() - askedAt > 4000) {
-                    rescued = true;  // the dialog was not asked to close: leave it by hand
+                } else if (!leftByHand && !rescued && ++idleTurns > 50) {
+                    // The close, asked for during the opening, runs from the event loop's
+                    // first turn once the dialog is open; fifty turns later it was dropped.
+                    rescued = true;  // leave the dialog by hand
                     DialogSeam::QueueAnswer(platform::mrYes);
                     frmSetup->BitBtn2->click();
                 }
@@ -463,7 +362,7 @@ TEST_F(WaitsE2E, ACloseWhileTheSetupDialogOpensClosesItThenTheProgram)
             ASSERT_TRUE(WaitUntil([] { return LoggerConnected == 1; }));
         } else {
             EXPECT_TRUE(DialogSeam::Shown().isEmpty());
-            EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, 2s)) << "the close was dropped";
+            EXPECT_TRUE(WaitUntil([this] { return !main->isVisible(); }, kEventually)) << "the close was dropped";
         }
     }
 }

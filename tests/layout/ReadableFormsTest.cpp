@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <QElapsedTimer>
 #include <cmath>
 #include <functional>
 
@@ -58,6 +59,19 @@
 #include "platform/StringGrid.h"
 
 namespace {
+
+// A window shown maximised takes the screen once the window manager gets to it, later on a
+// busy machine; the resize then still has to reach the windows inside.
+void WaitUntilMaximised(QWidget& w)
+{
+    const QRect avail = w.screen()->availableGeometry();
+    QElapsedTimer t;
+    t.start();
+    while ((w.frameGeometry().width() < avail.width() - 16 || w.frameGeometry().height() < avail.height() - 16) &&
+           t.elapsed() < qint64(kEventuallyMs))
+        QTest::qWait(10);
+    QTest::qWait(200);
+}
 
 // ---- what a reader needs of each control ----
 
@@ -403,6 +417,7 @@ TEST_P(ReadableForms, MainWindowWithGraphWindowsAsOpenedTiledAndCascaded)
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
+    WaitUntilMaximised(w);
     Settle(400);
     ASSERT_NE(LcdWindow, nullptr);
     Fill(LoggerGraph, 288);
@@ -585,6 +600,7 @@ TEST_F(MainFixture, PointListOfMillionsOfRowsStaysBelowItsTitle)
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
+    WaitUntilMaximised(w);
     TfrmGraph* g = LoggerGraph;
     g->Grid3->SetRowCount(4000001);
     g->Grid3->SetCellSource([](int col, int row) { return QStringLiteral("%1:%2").arg(col).arg(row); });
@@ -614,7 +630,7 @@ TEST_F(MainFixture, MainWindowTakesTheScreenAndHoldsTheGraphWindow)
     w.showMaximized();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(WaitUntil([] { return LoggerGraph != nullptr; }));
-    QTest::qWait(600);
+    WaitUntilMaximised(w);
     const QRect avail = w.screen()->availableGeometry();
     EXPECT_GE(w.frameGeometry().width(), avail.width() - 16);
     EXPECT_GE(w.frameGeometry().height(), avail.height() - 16);

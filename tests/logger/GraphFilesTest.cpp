@@ -890,7 +890,7 @@ TEST_F(GraphFilesFixture, ACloseDuringAFileOperationIsCarriedOutWhenItEnds)
     poke.stop();
     ASSERT_TRUE(asked);
     EXPECT_TRUE(keptDuring);
-    EXPECT_TRUE(WaitUntil([&] { return terminations == 1; }, 2000)) << "File > Exit was dropped";
+    EXPECT_TRUE(WaitUntil([&] { return terminations == 1; }, kEventuallyMs)) << "File > Exit was dropped";
 
     // The close box while it is read.
     asked = keptDuring = false;
@@ -912,7 +912,7 @@ TEST_F(GraphFilesFixture, ACloseDuringAFileOperationIsCarriedOutWhenItEnds)
     EXPECT_TRUE(keptDuring);
     ASSERT_NE(frmGraph, nullptr);
     EXPECT_EQ(frmGraph->PESGraph1->Points(), 60000);
-    EXPECT_TRUE(WaitUntil([&] { return !main.isVisible(); }, 2000)) << "the close was dropped";
+    EXPECT_TRUE(WaitUntil([&] { return !main.isVisible(); }, kEventuallyMs)) << "the close was dropped";
     EXPECT_EQ(terminations, 1);
 }
 

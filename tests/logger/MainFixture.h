@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Eventually.h"
 #include "UMain.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -79,7 +80,7 @@ protected:
 
     // Runs events until the condition holds or the limit passes.
     template <typename C>
-    static bool WaitUntil(C cond, uint32_t limitMs = 5000)
+    static bool WaitUntil(C cond, uint32_t limitMs = kEventuallyMs)
     {
         const uint32_t start = platform::GetTickCount();
         while (!cond()) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "Eventually.h"
 #include "ScriptedLogger.h"
 #include "USetup.h"
 #include "core/Conversions.h"
@@ -64,7 +65,7 @@ QByteArray Directory(const std::vector<SetEntry>& sets)
     return image;
 }
 
-bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = 5000)
+bool WaitUntil(const std::function<bool()>& done, uint32_t limitMs = kEventuallyMs)
 {
     const uint32_t start = platform::GetTickCount();
     while (!done()) {
@@ -508,7 +509,7 @@ TEST_F(SetupDialogTest, ACloseWhileACommandWaitsClosesOnceItIsOver)
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_TRUE(d.Timer1->isActive());
     EXPECT_TRUE(d.Comm3->HasRxHandler());
-    EXPECT_TRUE(WaitUntil([&] { return !d.isVisible(); }, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return !d.isVisible(); }, kEventuallyMs));
     EXPECT_EQ(logger.framesWith('S').size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Eventually.h"
 #include "platform/Chart.h"
 
 namespace {
@@ -591,14 +593,18 @@ TEST(Chart, ThousandsOfGraphAnnotationsAreAllDrawnBetweenEventsAndAtOnceInAPictu
     EXPECT_TRUE(GreenNear(c.g.Grab(c.g.size()), spot));
     // The window shows the last one once the events have gone through.
     const auto shownGreen = [&] { return GreenNear(c.g.grab().toImage(), spot); };
-    for (int round = 0; round < 500 && !shownGreen(); ++round)
-        QTest::qWait(10);
-    EXPECT_TRUE(shownGreen());
+    // Each waits for what must come as long as a busy machine may take to draw the slices.
+    const auto eventually = [](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < qint64(kEventuallyMs))
+            QTest::qWait(10);
+        return done();
+    };
+    EXPECT_TRUE(eventually(shownGreen));
 
     // A changed annotation is drawn anew, not kept from before.
     c.g.SetGraphAnnotationColor(last, PEargb(255, 0, 0, 0));
     c.g.Redraw();
-    for (int round = 0; round < 100; ++round)
-        QTest::qWait(10);
-    EXPECT_FALSE(shownGreen());
+    EXPECT_TRUE(eventually([&] { return !shownGreen(); }));
 }

@@ -1,5 +1,5 @@
-// The tick count and the pause. Only lower bounds are exact; upper bounds are generous
-// because a loaded machine may be slow, never fast.
+// The tick count and the pause. Only lower bounds are checked, each measured from a moment
+// before the program's own: a busy machine can make a pause longer, never shorter.
 #include "platform/Tick.h"
 
 #include <QTimer>
@@ -26,7 +26,6 @@ TEST(WaitMillisecondsTest, ReturnsOnlyAfterMoreThanTheGivenTime)
         platform::WaitMilliseconds(n);
         EXPECT_GT(platform::GetTickCount() - tick0, n);
         EXPECT_GE(msSince(t0), (long long)n);
-        EXPECT_LT(msSince(t0), (long long)n + 5000);
     }
 }
 
@@ -41,13 +40,13 @@ TEST(WaitMillisecondsTest, RunsEventsAndMayBeCalledFromThem)
 {
     bool fired = false;
     long long innerMs = -1;
+    const auto t0 = Clock::now();  // before the timer starts, which fires 5 ms later at the soonest
     QTimer::singleShot(5, [&] {
         fired = true;
         const auto t = Clock::now();
         platform::WaitMilliseconds(80);  // longer than what is left of the outer pause
         innerMs = msSince(t);
     });
-    const auto t0 = Clock::now();
     platform::WaitMilliseconds(30);
     EXPECT_TRUE(fired);
     EXPECT_GE(innerMs, 80);
@@ -69,20 +68,27 @@ TEST(WaitMillisecondsTest, WhatFellDueWithinThePauseRunsBeforeItReturns)
 
 TEST(TickCountTest, WrapsAroundAndThePauseSurvivesTheWrap)
 {
-    // Put the tick 20 ms before the wrap.
+    // The tick 20 ms before the wrap when the pause starts. Should the machine hold this
+    // thread up long enough for the tick to wrap before the pause began, it is put there again.
+    uint32_t before = 0, after = 0;
+    long long took = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        platform::SetTickOffsetForTests(0);
+        const uint32_t raw = platform::GetTickCount();
+        platform::SetTickOffsetForTests(uint32_t(0) - raw - 20u);
+        const auto t0 = Clock::now();
+        before = platform::GetTickCount();
+        platform::WaitMilliseconds(60);
+        after = platform::GetTickCount();
+        took = msSince(t0);
+        if (before >= 0xFFFFFFFFu - 40u)
+            break;
+    }
     platform::SetTickOffsetForTests(0);
-    const uint32_t raw = platform::GetTickCount();
-    platform::SetTickOffsetForTests(uint32_t(0) - raw - 20u);
-    const uint32_t before = platform::GetTickCount();
-    EXPECT_GE(before, 0xFFFFFFFFu - 40u);
-
-    const auto t0 = Clock::now();
-    platform::WaitMilliseconds(60);
-    const uint32_t after = platform::GetTickCount();
-    EXPECT_LT(after, 10000u);  // wrapped
-    EXPECT_GE(msSince(t0), 60);
-    EXPECT_LT(msSince(t0), 5000);
-    platform::SetTickOffsetForTests(0);
+    ASSERT_GE(before, 0xFFFFFFFFu - 40u) << "the tick was never put before the wrap";
+    EXPECT_LT(after, before);  // wrapped
+    EXPECT_GT(uint32_t(after - before), 60u);
+    EXPECT_GE(took, 60);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     }
 
     // Polls the count of waiting bytes like the program's bounded waits, without events.
-    QByteArray exchange(const QByteArray& sent, int expected, int timeoutMs = 2000)
+    QByteArray exchange(const QByteArray& sent, int expected, int timeoutMs = int(kEventuallyMs))
     {
         port.WriteString(sent);
         QElapsedTimer t;
@@ -67,19 +67,23 @@ TEST_F(ComPortPeer, PollsAnsweredThroughReceiveEvents)
     sim.setLiveState({-52, 5, 3, 8, false, true, true});
     const QByteArray live = hex("EF CC FF 05 00 03 08 0A 00 FE");
 
+    const auto tenBytesCame = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (received.size() < 10 && t.elapsed() < qint64(kEventuallyMs))
+            platform::WaitMilliseconds(10);
+    };
     port.WriteString(hex("02 41 C1 03"));  // the one framed poll at the end of start-up
-    for (int i = 0; i < 100 && received.size() < 10; ++i)
-        platform::WaitMilliseconds(10);
+    tenBytesCame();
     EXPECT_EQ(received, live);
 
     received.clear();
     port.WriteString(hex("00"));  // wake byte, a pause, then the poll, as while not connected
     platform::WaitMilliseconds(50);
     port.WriteString(frame('A'));
-    for (int i = 0; i < 100 && received.size() < 10; ++i)
-        platform::WaitMilliseconds(10);
+    tenBytesCame();
     EXPECT_EQ(received, live);
-    EXPECT_TRUE(sim.waitForFrames('A', 2, 1s));
+    EXPECT_TRUE(sim.waitForFrames('A', 2, kEventually));
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -119,7 +123,7 @@ TEST_F(ComPortPeer, DownloadAtLineSpeedWithARefusedPacket)
     port.WriteString(frame('D'));
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 500) {
+    while (image.size() < 448 && idle.elapsed() < qint64(kEventuallyMs)) {
         if (port.PendingInputBytes() < 67) {
             port.WaitForInput(10);
             continue;
@@ -136,6 +140,8 @@ TEST_F(ComPortPeer, DownloadAtLineSpeedWithARefusedPacket)
         }
         idle.restart();
     }
+    port.WaitForInput(200);
+    EXPECT_EQ(port.PendingInputBytes(), 0) << "the dump goes on after its last packet";
     EXPECT_EQ(refused, 1);
     ASSERT_EQ(image.size(), 448);
     EXPECT_EQ(image.left(440), memory);
@@ -153,8 +159,10 @@ TEST_F(ComPortPeer, VanishedPortIsAnErrorOnTheProgramsSide)
 
     EXPECT_EQ(exchange(frame('D'), 67).size(), 67);
     port.WriteString(frame('y'));
-    ASSERT_TRUE(sim.waitForFrames('y', 1, 2s));
-    for (int i = 0; i < 100 && !sim.vanished(); ++i)
+    ASSERT_TRUE(sim.waitForFrames('y', 1, kEventually));
+    QElapsedTimer t;
+    t.start();
+    while (!sim.vanished() && t.elapsed() < qint64(kEventuallyMs))
         platform::WaitMilliseconds(10);
     ASSERT_TRUE(sim.vanished());
     // Whatever the program tries next ends as the silent abort its error handler asks for.

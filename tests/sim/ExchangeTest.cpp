@@ -2,6 +2,7 @@
 #include "MemoryImageBuilder.h"
 #include "PcLine.h"
 
+#include <chrono>
 #include <functional>
 
 using namespace simtest;
@@ -18,6 +19,15 @@ struct ExchangeCase {
 };
 
 void nothing(Simulator&) {}
+
+// When the running case sent its request: a clock set by it has run on since for at most as
+// long, however slow the machine.
+std::chrono::steady_clock::time_point g_sentAt;
+
+qint64 SecondsSinceSent()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - g_sentAt).count();
+}
 
 loggersim::LiveState negativeFahrenheitRecording()
 {
@@ -90,8 +100,9 @@ const std::vector<ExchangeCase>& cases()
          }},
         {"set_clock", nothing, frame('t', hex("1A 02 1C 17 3B 3A")), hex("EF 59 FE"),
          [](Simulator& s) {
-             const qint64 off = s.clock().secsTo(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58)));
-             EXPECT_LE(std::abs(off), 2);
+             const qint64 ranOn = QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58)).secsTo(s.clock());
+             EXPECT_GE(ranOn, -1);
+             EXPECT_LE(ranOn, SecondsSinceSent() + 1);
          }},
         {"set_clock_to_no_date", [](Simulator& s) { s.setClock(QDateTime(QDate(2030, 1, 1), QTime(0, 0))); },
          frame('t', hex("1A 02 1E 00 00 00")), hex("EF 4E FE"),
@@ -128,6 +139,7 @@ TEST_P(Exchange, RepliesAndChangesState)
 {
     const ExchangeCase& c = GetParam();
     c.prepare(sim);
+    g_sentAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(pc.send(c.sent));
     const QByteArray reply = c.expected.isEmpty() ? pc.read(1, 300ms) : pc.read(int(c.expected.size()));
     EXPECT_EQ(reply.toHex(' '), c.expected.toHex(' '));
@@ -141,16 +153,18 @@ INSTANTIATE_TEST_SUITE_P(Sim, Exchange, ::testing::ValuesIn(cases()),
 TEST_F(SimTest, ClockReplyCarriesTheRunningClock)
 {
     const QDateTime set(QDate(2026, 12, 31), QTime(23, 59, 59));
+    const auto before = std::chrono::steady_clock::now();
     sim.setClock(set);
     std::this_thread::sleep_for(1100ms);  // the clock runs on from where it was set, into the new year
     pc.send(frame('T'));
     const QByteArray r = pc.read(8);
+    const auto ran = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - before);
     ASSERT_EQ(r.size(), 8);
     EXPECT_EQ(uint8_t(r[0]), 0xEF);
     EXPECT_EQ(uint8_t(r[7]), 0xFE);
     const QDateTime shown(QDate(2000 + r[1], r[2], r[3]), QTime(r[4], r[5], r[6]));
     EXPECT_GE(set.secsTo(shown), 1);
-    EXPECT_LE(set.secsTo(shown), 10);
+    EXPECT_LE(set.secsTo(shown), ran.count() + 1) << "the clock runs faster than time";
 }
 
 TEST_F(SimTest, ParametersThatLookLikeFrameBytesStayParameters)
@@ -168,7 +182,7 @@ TEST_F(SimTest, LogsEveryFrameWithItsTimeInOrder)
     pc.send(hex("02 41 C1 03"));
     pc.send(hex("12 34") + frame('A'));
     pc.send(frame('t', hex("1A 01 02 03 04 05")));
-    ASSERT_TRUE(sim.waitForFrames('t', 1, 2s));
+    ASSERT_TRUE(sim.waitForFrames('t', 1, kEventually));
     const auto log = sim.receivedFrames();
     using K = loggersim::ReceivedFrame::Kind;
     ASSERT_EQ(log.size(), 5u);

@@ -84,8 +84,9 @@ TEST_F(SimTest, PacketCutShortOnceThenWholeAfterRefusal)
     pc.send(frame('D'));
     ASSERT_EQ(pc.read(67).size(), 67);
     pc.send(frame('y'));
-    const QByteArray cut = pc.read(67, 500ms);
-    EXPECT_EQ(cut.size(), 40);
+    const QByteArray cut = pc.read(40);
+    EXPECT_TRUE(pc.read(1, 300ms).isEmpty()) << "more than the cut piece";
+    ASSERT_EQ(cut.size(), 40);
     EXPECT_EQ(cut.mid(1), memory.mid(64, 39));
     pc.send(frame('n'));
     const QByteArray whole = pc.read(67);
@@ -101,10 +102,11 @@ TEST_F(SimTest, SilenceAfterSomeBytes)
     pc.send(frame('M'));
     EXPECT_EQ(pc.read(5), hex("EF 37 31 38 FE"));
     pc.send(frame('A'));
-    EXPECT_EQ(pc.read(10, 500ms), hex("EF EB")) << "the reply stops in the middle";
+    EXPECT_EQ(pc.read(2), hex("EF EB"));
+    EXPECT_TRUE(pc.read(1, 300ms).isEmpty()) << "the reply stops in the middle";
     pc.send(frame('M'));
     EXPECT_TRUE(pc.read(1, 300ms).isEmpty());
-    EXPECT_TRUE(sim.waitForFrames('M', 2, 1s)) << "a silent device still hears";
+    EXPECT_TRUE(sim.waitForFrames('M', 2, kEventually)) << "a silent device still hears";
 
     sim.setFaults(Faults{});  // back to talking
     pc.send(frame('M'));
@@ -157,7 +159,7 @@ TEST_F(SimTest, SwitchedOffAnswersNothingUntilSwitchedOn)
     pc.send(hex("02 41 C1 03"));
     pc.send(frame('M'));
     EXPECT_TRUE(pc.read(1, 300ms).isEmpty());
-    EXPECT_TRUE(sim.waitForFrames('M', 1, 1s));
+    EXPECT_TRUE(sim.waitForFrames('M', 1, kEventually));
 
     sim.setSwitchedOff(false);
     pc.send(frame('A'));
@@ -191,7 +193,7 @@ TEST_F(SimTest, PortVanishesInTheMiddleOfATransfer)
     pc.send(frame('y'));
     ASSERT_EQ(pc.read(67).size(), 67);
     pc.send(frame('y'));
-    const QByteArray half = pc.read(67, 500ms);
+    const QByteArray half = pc.read(67);  // ends at the hang-up
     EXPECT_LT(half.size(), 67);
     EXPECT_TRUE(pc.hungUp());
     EXPECT_TRUE(sim.vanished());

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <chrono>
+
+#include "Eventually.h"
 #include <sys/types.h>
 
 namespace simtest {
@@ -25,7 +27,7 @@ public:
     // Reads away what filled the pipe, so the simulator's output flows from here on.
     bool release();
     // The next line of output that contains `text` (with its line end), or empty when none came.
-    QByteArray lineContaining(const QByteArray& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    QByteArray lineContaining(const QByteArray& text, std::chrono::milliseconds timeout = kEventually);
     // SIGTERM, then waits for the end; the exit code, or -1 when it did not end normally.
     int terminate();
 
@@ -37,6 +39,6 @@ private:
 };
 
 // Waits until `path` exists as a link; false when it does not come within `timeout`.
-bool waitForLink(const QString& path, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+bool waitForLink(const QString& path, std::chrono::milliseconds timeout = kEventually);
 
 }  // namespace simtest

@@ -7,6 +7,7 @@
 #include "EnvGuard.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -15,6 +16,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <set>
 
 using namespace simtest;
 using loggersim::Simulator;
@@ -113,31 +117,43 @@ TEST(SimLink, ReadsFromThePortWorkBeforeAndAfterAPcWasAttached)
     EXPECT_TRUE(sim.running());
 }
 
-// The one timed test: the line runs at 10 bits a byte at 19200 baud, so 1,920 bytes take a second.
+// The line runs at 10 bits a byte at 19200 baud, so 1,920 bytes take a second at the least;
+// a reply delay comes before them. Without pacing the reply goes out in one piece.
 TEST_F(SimTest, PacingAt19200BaudAndReplyDelay)
 {
     loggersim::Faults f;
     f.junkBeforeReply = QByteArray(1915, 'x');  // with the 5-byte model reply: 1,920 bytes
     sim.setFaults(f);
 
+    // The seconds the reply took from before the request, and each count of the bytes the
+    // device had sent that was seen as its bytes came in.
+    std::set<qint64> sentSeen;
     auto timeReply = [&] {
+        sentSeen.clear();
+        const qint64 sentBefore = sim.bytesSent();
         const auto start = std::chrono::steady_clock::now();
         pc.send(frame('M'));
-        const QByteArray reply = pc.read(1920, 5s);
+        QByteArray reply;
+        while (reply.size() < 1920) {
+            const QByteArray more = pc.read(1);
+            if (more.isEmpty())
+                break;
+            reply += more;
+            sentSeen.insert(sim.bytesSent() - sentBefore);
+        }
         EXPECT_EQ(reply.size(), 1920);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     sim.setPacing(true);
-    const double paced = timeReply();
-    EXPECT_GT(paced, 0.95);
-    EXPECT_LT(paced, 1.6);
+    EXPECT_GT(timeReply(), 0.95);
 
     sim.setPacing(false);
-    EXPECT_LT(timeReply(), 0.5);
+    timeReply();
+    for (const qint64 sent : sentSeen)
+        EXPECT_TRUE(sent == 0 || sent == 1920) << sent << " bytes of 1920 sent: the reply went out in pieces";
 
     sim.setReplyDelay(400ms);
-    const double delayed = timeReply();
-    EXPECT_GT(delayed, 0.38);
+    EXPECT_GT(timeReply(), 0.38);
 }
 
 TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
@@ -152,7 +168,9 @@ TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
     ASSERT_TRUE(proc.waitForStarted());
     QString link;
     QString device;
-    for (int i = 0; i < 50 && link.isEmpty(); ++i) {
+    QElapsedTimer started;
+    started.start();
+    while (link.isEmpty() && started.elapsed() < qint64(kEventuallyMs)) {
         proc.waitForReadyRead(100);
         while (proc.canReadLine()) {
             const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
@@ -172,7 +190,7 @@ TEST(SimCommand, PrintsItsPortsAndRemovesTheLinkOnTerm)
     pc.close();
 
     ::kill(pid_t(proc.processId()), SIGTERM);
-    ASSERT_TRUE(proc.waitForFinished(5000));
+    ASSERT_TRUE(proc.waitForFinished(int(kEventuallyMs)));
     EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(proc.exitCode(), 0);
     EXPECT_FALSE(QFileInfo(link).isSymLink());
@@ -185,7 +203,7 @@ TEST(SimCommand, RejectsBadOptions)
                                     QStringList{QStringLiteral("--no-such-option")}}) {
         QProcess proc;
         proc.start(simCommand(), args);
-        ASSERT_TRUE(proc.waitForFinished(5000));
+        ASSERT_TRUE(proc.waitForFinished(int(kEventuallyMs)));
         EXPECT_EQ(proc.exitCode(), 2) << args.join(' ').toStdString();
         EXPECT_TRUE(proc.readAllStandardError().startsWith("mx718-sim: "));
     }

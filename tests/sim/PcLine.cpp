@@ -129,17 +129,19 @@ void SimTest::TearDown()
     sim.stop();
 }
 
-std::vector<QByteArray> SimTest::dumpAll(char command)
+std::vector<QByteArray> SimTest::dumpAll(char command, int count)
 {
     std::vector<QByteArray> packets;
     pc.send(frame(command));
-    for (int guard = 0; guard < 10000; ++guard) {
-        const QByteArray packet = pc.read(67, 300ms);
+    for (int i = 0; i < count; ++i) {
+        const QByteArray packet = pc.read(67);
         if (packet.isEmpty())
             break;
         packets.push_back(packet);
         pc.send(frame('y'));
     }
+    // The end of the dump: nothing comes after the last packet's answer.
+    EXPECT_TRUE(pc.read(1, 200ms).isEmpty()) << "the dump goes on after " << count << " packets";
     return packets;
 }
 

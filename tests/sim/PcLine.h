@@ -11,6 +11,8 @@
 
 #include <chrono>
 
+#include "Eventually.h"
+
 namespace simtest {
 
 using namespace std::chrono_literals;
@@ -25,12 +27,13 @@ public:
     bool open(const QString& path);
     void close();
     bool send(const QByteArray& bytes);
-    // Reads until `count` bytes have come or `timeout` has passed; returns what came.
-    QByteArray read(int count, std::chrono::milliseconds timeout = 2s);
+    // Reads until `count` bytes have come or `timeout` has passed; returns what came. A short
+    // timeout only for what must not come.
+    QByteArray read(int count, std::chrono::milliseconds timeout = kEventually);
     // Reads until the line has been quiet for `quiet`.
     QByteArray readUntilQuiet(std::chrono::milliseconds quiet = 150ms);
     // True when the other end is gone: a read reports an error or a hang-up.
-    bool hungUp(std::chrono::milliseconds timeout = 1s);
+    bool hungUp(std::chrono::milliseconds timeout = kEventually);
     int fd() const { return m_fd; }
 
 private:
@@ -49,8 +52,9 @@ class SimTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Runs a whole dump: sends `command`, answers every packet 'y' and returns the packets.
-    std::vector<QByteArray> dumpAll(char command);
+    // Runs a whole dump of `packets` packets: sends `command`, answers every packet 'y' and
+    // returns them; a packet more after them is a failure.
+    std::vector<QByteArray> dumpAll(char command, int packets);
 
     const EnvGuard runtimeEnv{"XDG_RUNTIME_DIR"};
     QTemporaryDir runtimeDir;
