@@ -119,7 +119,8 @@ TEST_F(ProgressKeysTest, EscapeLeavesAProgressWindowWithoutCancelShowing)
     scope.Progress1->setVisible(true);
     scope.SText1->setVisible(true);
     scope.ShowProgress();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&scope));
+    // It takes the keyboard from the main window, as the text files' windows do.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == scope.windowHandle(); }));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(scope.isVisible());
     EXPECT_EQ(scope.ModalResult(), 0);
