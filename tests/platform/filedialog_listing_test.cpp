@@ -109,12 +109,12 @@ private:
 
 struct Listing {
     QString folder;       // as typed
-    bool loaded = false;  // the dialog listed it to its end, and the next step came after
+    bool loaded = false;  // the dialog listed it to its end
 };
 
 // Drives the dialog that Execute shows as a user would: types each folder into the name
 // field (its completer then lists it), waits until the dialog has listed it, and at last
-// types a name and presses Enter. A dialog that never lists a folder is rejected in the end.
+// enters a name and accepts it. A dialog that never lists a folder is rejected in the end.
 class DialogDriver : public QObject {
 public:
     DialogDriver(QList<Listing>& listings, QString finalName)
