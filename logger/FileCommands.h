@@ -145,7 +145,7 @@ public:
     void Show()
     {
         window_->setWindowModality(Qt::ApplicationModal);
-        window_->show();
+        window_->ShowProgress();
     }
     // False once Cancel was pressed or the window was closed.
     bool Going() const

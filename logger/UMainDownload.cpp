@@ -268,7 +268,7 @@ void TfrmMain::ShowDownloadProgress(int max) {
     frmScope->Progress1->setValue(0);
     frmScope->lblTotalBytes->setText(QString::number(max));
     frmScope->lblBytesReceived->setText(QStringLiteral("0"));
-    frmScope->show();
+    frmScope->ShowProgress();
     repaint();
 }
 

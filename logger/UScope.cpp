@@ -1,6 +1,7 @@
 #include "UScope.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -93,12 +94,40 @@ void TfrmScope::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
 }
 
+void TfrmScope::ShowProgress()
+{
+    m_progress = true;
+    show();
+    raise();
+    activateWindow();
+    // Enter and Space then also act on Cancel, the only button a progress window shows.
+    if (BitBtn2->isVisible())
+        BitBtn2->setFocus(Qt::ActiveWindowFocusReason);
+    else
+        setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TfrmScope::keyPressEvent(QKeyEvent* e)
+{
+    // The dialog's own Escape would close a window shown beside a running loop without its
+    // result, and the loop would learn of it only as a window that went away. It is Cancel
+    // there, or nothing where the window has no Cancel (the download cannot be stopped).
+    if (m_progress && e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        if (BitBtn2->isVisible() && BitBtn2->isEnabled())
+            BitBtn2->click();
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void TfrmScope::ButtonPressed(int result) {
     m_modalResult = result;
     if (isModal() && result != 0) done(result);
 }
 
 int TfrmScope::ShowModal() {
+    m_progress = false;
     m_modalResult = 0;
     if (AnswerForTests) return m_modalResult = AnswerForTests(*this);
     const int r = exec();

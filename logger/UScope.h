@@ -25,6 +25,9 @@ public:
     void SetModalResult(int r) { m_modalResult = r; }
     // Shows the window modally and returns the modal result (mrCancel when closed).
     int ShowModal();
+    // Shows the window as a progress window beside a running loop, in front and with the
+    // keyboard, so that a key pressed as soon as it appears reaches it.
+    void ShowProgress();
 
     QLabel* lblBytesReceived = nullptr;
     QLabel* lblTotalBytes = nullptr;
@@ -46,10 +49,12 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void ButtonPressed(int result);
     int m_modalResult = 0;
+    bool m_progress = false;  // shown by ShowProgress
 };
 
 extern TfrmScope* frmScope;

@@ -3,10 +3,14 @@
 
 #include "platform/Dialogs.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QQueue>
+#include <QStyle>
 
 namespace platform {
 
@@ -56,6 +60,58 @@ QString startDir(const QString& proposed, const QString& initialDir)
         return QFileInfo(proposed).path();
     return initialDir;
 }
+
+// Tells a listed file's icon and type from its name and from what the folder listing
+// already knows of it (folder, file, link), without opening it. The usual provider reads
+// a file to guess its type, and some files never answer a read: under /proc the kernel
+// log waits for its next line. The dialog's listing asks on the program's own thread, so
+// one such read would stop the whole program for good.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    NameOnlyIconProvider()
+        : m_folderLink(QApplication::style()->standardIcon(QStyle::SP_DirLinkIcon)),
+          m_fileLink(QApplication::style()->standardIcon(QStyle::SP_FileLinkIcon))
+    {
+        // A folder's own icon would be read from a file inside it.
+        setOptions(DontUseCustomDirectoryIcons);
+        // Made once here: the listing also asks from a thread of its own, where the style
+        // must not be used.
+        m_drive = QFileIconProvider::icon(Drive);
+        m_folder = QFileIconProvider::icon(Folder);
+        m_file = QFileIconProvider::icon(File);
+    }
+
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return m_drive;
+        if (info.isDir())
+            return info.isSymLink() ? m_folderLink : m_folder;
+        return info.isSymLink() ? m_fileLink : m_file;
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QStringLiteral("Drive");
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        if (info.isFile()) {
+            const QList<QMimeType> byName = m_mimes.mimeTypesForFileName(info.fileName());
+            if (!byName.isEmpty())
+                return byName.constFirst().comment().isEmpty() ? byName.constFirst().name()
+                                                               : byName.constFirst().comment();
+            return QStringLiteral("File");
+        }
+        // Pipes, devices and sockets, and links that lead nowhere.
+        return info.isSymLink() ? QStringLiteral("Shortcut") : QStringLiteral("Special file");
+    }
+
+private:
+    QMimeDatabase m_mimes;
+    QIcon m_drive, m_folder, m_file, m_folderLink, m_fileLink;
+};
 
 }  // namespace
 
@@ -150,7 +206,16 @@ bool TFileDialog::Show(QWidget* parent, const QString& proposed, int& index, QSt
         return true;
     }
 
-    QFileDialog dlg(parent, Title);
+    // Outlives the dialog, whose listing may still be asking it while the dialog closes.
+    NameOnlyIconProvider icons;
+    // The dialog lists the folder it is made in at once, with the usual provider that reads
+    // files: it is made in the root, which holds folders, and turns to the folder it starts
+    // in once it tells types by name. Left to itself it would start in the last folder any
+    // dialog showed, which may be one of those whose files never answer.
+    QFileDialog dlg(parent, Title, QDir::rootPath());
+    // Only the widget dialog is ours to keep answering.
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setIconProvider(&icons);
     dlg.setAcceptMode(m_kind == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     // Also an open dialog takes the name of a file that is not there: the command that
     // asked decides what that means.
@@ -163,8 +228,7 @@ bool TFileDialog::Show(QWidget* parent, const QString& proposed, int& index, QSt
         dlg.setNameFilters(qtFilters);
         dlg.selectNameFilter(qtFilters.value(index - 1));
     }
-    if (!start.isEmpty())
-        dlg.setDirectory(start);
+    dlg.setDirectory(start.isEmpty() ? QDir::currentPath() : start);
     const QString name = QFileInfo(proposed).fileName();
     if (!name.isEmpty())
         dlg.selectFile(name);
