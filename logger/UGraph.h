@@ -42,7 +42,9 @@ public:
     void FormCloseQuery(bool& canClose);
 
     // ---- point list, cursor lines and statistics (UGraphData.cpp) ----
-    void FillDataList();
+    // between: see TStringGrid::SetRowCount; false when it stopped the work, and then nothing
+    // of the window may be touched any more.
+    bool FillDataList(const std::function<bool()>& between = {});
     // Text of one cell of the point list (row 1 is point 0).
     QString PointCellText(int col, int row) const;
     void ShowPointCursor(int point);
@@ -51,7 +53,9 @@ public:
     void PESGraph1VertLineAnnotHotSpot(bool dblClick, int nIndex);
     void PESGraph1MouseMove();
     void PESGraph1MouseUp();
-    void UpdateStatistics();
+    // between: see stats::ComputeSubsetStatistics; false when it stopped the work, and then
+    // nothing of the window may be touched any more.
+    bool UpdateStatistics(const std::function<bool()>& between = {});
     void UpdateCursorStatistics();
     int NearestPointIndex(int cursor);
     // The mouse position in data units; false when it lies outside the graph area.

@@ -31,6 +31,13 @@ public:
         change();
         endResetModel();
     }
+    // Rows added at the end, to count rows in all (the header row included).
+    void Grow(int count)
+    {
+        beginInsertRows({}, g->m_rows - 1, count - 2);
+        g->m_rows = count;
+        endInsertRows();
+    }
     void CellChanged(int col, int row)
     {
         if (row == 0)
@@ -87,15 +94,8 @@ void TStringGrid::SetRowCount(int n)
     n = std::max(1, n);   // the header row alone is a valid grid
     if (n == m_rows)
         return;
-    // The view keeps a record of every row, and Qt does not survive running out of memory
-    // for them: whether they fit is asked first, and a list that would not fails here as an
-    // allocation fails, with the grid as it was.
-    if (n > m_rows) {
-        constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
-        const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
-        if (!room)
-            throw std::bad_alloc();
-    }
+    if (n > m_rows)
+        EnsureRoomForRows(n);
     m_model->Reset([&] {
         if (StoredRows() > size_t(n)) {
             m_cells.resize(size_t(n) * size_t(m_cols));
@@ -103,6 +103,47 @@ void TStringGrid::SetRowCount(int n)
         }
         m_rows = n;
     });
+}
+
+void TStringGrid::EnsureRoomForRows(int n) const
+{
+    // The view keeps a record of every row, and Qt does not survive running out of memory
+    // for them: whether they fit is asked first, and a list that would not fails here as an
+    // allocation fails, with the grid as it was.
+    constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
+    const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
+    if (!room)
+        throw std::bad_alloc();
+}
+
+bool TStringGrid::SetRowCount(int n, const std::function<bool()>& between)
+{
+    // Rows the view takes in one step: a few milliseconds of its work.
+    constexpr int kRowStep = 1 << 22;
+    n = std::max(1, n);
+    if (!between || n <= kRowStep) {
+        SetRowCount(n);
+        return true;
+    }
+    EnsureRoomForRows(n);
+    // Emptied first, as a new row count empties the view, then filled step by step.
+    m_model->Reset([&] {
+        if (StoredRows() > size_t(n)) {
+            m_cells.resize(size_t(n) * size_t(m_cols));
+            m_cells.shrink_to_fit();
+        }
+        m_rows = 1;
+    });
+    // Not drawn meanwhile: each drawing would walk every row the view holds so far.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    while (m_rows < n) {
+        m_model->Grow(std::min(n, m_rows + kRowStep));
+        if (m_rows < n && !between())
+            return false;  // the grid may be gone
+    }
+    setUpdatesEnabled(updates);
+    return true;
 }
 
 QString TStringGrid::Cells(int col, int row) const
