@@ -25,11 +25,13 @@
 
 #include "FlowLayout.h"
 #include "UMain.h"
+#include "core/Statistics.h"
 #include "platform/Chart.h"
 #include "platform/StringGrid.h"
 
 int32_t CursorMode = -99;
 int32_t AnnotationIndex = 3;
+size_t TfrmGraph::StatisticsSlice = stats::kStatisticsSlice;
 const double RedrawPeriod = cursor::kRedrawPeriod;
 TfrmGraph* frmGraph = nullptr;
 

@@ -56,6 +56,8 @@ public:
     // between: see stats::ComputeSubsetStatistics; false when it stopped the work, and then
     // nothing of the window may be touched any more.
     bool UpdateStatistics(const std::function<bool()>& between = {});
+    // Points of a slice of the statistics between two calls of between (tests make it small).
+    static size_t StatisticsSlice;
     void UpdateCursorStatistics();
     int NearestPointIndex(int cursor);
     // The mouse position in data units; false when it lies outside the graph area.

@@ -203,7 +203,7 @@ bool TfrmGraph::UpdateStatistics(const std::function<bool()>& between)
 
     const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
     const std::optional<stats::SubsetStatistics> computed = stats::ComputeSubsetStatistics(
-        g.XOf(t).first(size_t(n)), g.YOf(t).first(size_t(n)), stats::kStatisticsSlice, between);
+        g.XOf(t).first(size_t(n)), g.YOf(t).first(size_t(n)), StatisticsSlice, between);
     if (!computed)
         return false;
     const stats::SubsetStatistics& st = *computed;

@@ -73,6 +73,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
 
 TStringGrid::~TStringGrid() = default;
 
+int TStringGrid::RowStep = 1 << 22;
+
 size_t TStringGrid::StoredRows() const { return m_cells.size() / size_t(m_cols); }
 
 void TStringGrid::SetColCount(int n)
@@ -118,10 +120,9 @@ void TStringGrid::EnsureRoomForRows(int n) const
 
 bool TStringGrid::SetRowCount(int n, const std::function<bool()>& between)
 {
-    // Rows the view takes in one step: a few milliseconds of its work.
-    constexpr int kRowStep = 1 << 22;
     n = std::max(1, n);
-    if (!between || n <= kRowStep) {
+    const int step = std::max(1, RowStep);
+    if (!between || n <= step) {
         SetRowCount(n);
         return true;
     }
@@ -138,7 +139,7 @@ bool TStringGrid::SetRowCount(int n, const std::function<bool()>& between)
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
     while (m_rows < n) {
-        m_model->Grow(std::min(n, m_rows + kRowStep));
+        m_model->Grow(m_rows + std::min(n - m_rows, step));
         if (m_rows < n && !between())
             return false;  // the grid may be gone
     }

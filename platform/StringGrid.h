@@ -27,6 +27,8 @@ public:
     // time, and between() runs between two steps (a window lets its events through there).
     // When it returns false the grid may be gone: nothing more is done, and false returned.
     bool SetRowCount(int n, const std::function<bool()>& between);
+    // Rows the view takes in one step there: a few milliseconds of its work (tests make it small).
+    static int RowStep;
     int FixedRows() const { return 1; }
 
     QString Cells(int col, int row) const;   // empty outside the grid
