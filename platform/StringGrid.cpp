@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <memory>
@@ -138,10 +139,14 @@ bool TStringGrid::SetRowCount(int n, const std::function<bool()>& between)
     // Not drawn meanwhile: each drawing would walk every row the view holds so far.
     const bool updates = updatesEnabled();
     setUpdatesEnabled(false);
+    const QPointer<TStringGrid> alive(this);
     while (m_rows < n) {
         m_model->Grow(m_rows + std::min(n - m_rows, step));
-        if (m_rows < n && !between())
-            return false;  // the grid may be gone
+        if (m_rows < n && !between()) {
+            if (alive)  // the events may have taken the grid away
+                setUpdatesEnabled(updates);
+            return false;
+        }
     }
     setUpdatesEnabled(updates);
     return true;

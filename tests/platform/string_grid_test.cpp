@@ -88,4 +88,5 @@ TEST(StringGrid, RowsTakenStepByStepEndAsRowsSetAtOnce)
     EXPECT_FALSE(grid.SetRowCount(1001, [&] { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(grid.RowCount(), 201);
+    EXPECT_TRUE(grid.updatesEnabled());
 }
