@@ -8,7 +8,29 @@
 
 namespace chart {
 
-void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
+namespace {
+
+// n cells of value v, made a step of PaceBytes at a time with pace between the steps: the
+// memory of millions of cells is taken as they are written.
+template <typename T>
+std::vector<T> Cells(size_t n, T v, const Pace& pace)
+{
+    if (!pace)
+        return std::vector<T>(n, v);
+    std::vector<T> cells;
+    cells.reserve(n);
+    constexpr size_t kStep = PaceBytes / sizeof(T);
+    while (cells.size() < n) {
+        cells.insert(cells.end(), std::min(kStep, n - cells.size()), v);
+        if (cells.size() < n)
+            pace();
+    }
+    return cells;
+}
+
+}  // namespace
+
+void ChartState::Reshape(int32_t newSubsets, int32_t newPoints, const Pace& pace)
 {
     newSubsets = std::clamp<int32_t>(newSubsets, 0, kMaxSubsets);
     newPoints = std::max<int32_t>(newPoints, 0);
@@ -22,9 +44,9 @@ void ChartState::Reshape(int32_t newSubsets, int32_t newPoints)
     if (xShared && newSubsets > subsets && subsets > 0 &&
         std::any_of(x.begin(), x.begin() + keepP, [](double v) { return v != 0.0 || std::signbit(v); }))
         UnshareX();
-    std::vector<double> nx(size_t(xShared ? 1 : newSubsets) * size_t(newPoints), 0.0);
+    std::vector<double> nx = Cells(size_t(xShared ? 1 : newSubsets) * size_t(newPoints), 0.0, pace);
     // New cells hold the null value, so they are not drawn until the caller stores data.
-    std::vector<float> ny(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY));
+    std::vector<float> ny = Cells(size_t(newSubsets) * size_t(newPoints), float(nullDataValueY), pace);
     for (int s = 0; s < keepS; ++s) {
         if (!xShared || s == 0)
             std::copy_n(x.begin() + ptrdiff_t(XRow(s)), keepP, nx.begin() + ptrdiff_t(xShared ? 0 : s) * newPoints);

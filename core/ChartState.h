@@ -184,8 +184,9 @@ struct ChartState : ChartStateFields {
     void FillX(double v);
     size_t XRow(int s) const { return xShared ? 0 : size_t(s) * size_t(points); }
 
-    // Resizes the cells to subsets x points, keeping the cells that stay in range.
-    void Reshape(int32_t newSubsets, int32_t newPoints);
+    // Resizes the cells to subsets x points, keeping the cells that stay in range. pace: as
+    // for a block; the state changes only once the new cells are whole.
+    void Reshape(int32_t newSubsets, int32_t newPoints, const Pace& pace = {});
     // The Y axis each subset is drawn against, from multiAxesSubsets (all on axis 0 when unset).
     int AxisOfSubset(int s) const;
     int AxisCount() const;

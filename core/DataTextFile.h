@@ -64,6 +64,9 @@ int WritePoints(QIODevice& out, const Range& range, char separator, const WriteS
 
 // ---- reader ----
 
+// The most points a text file gives: the cells of the largest chart, shared by its two subsets.
+inline constexpr int MaxPoints = 32 * 1024 * 1024;
+
 // Reads lines of at most MaxLineLength characters; CR LF and LF both end a line.
 class LineReader {
 public:
@@ -130,6 +133,9 @@ struct Extent {
     // (counted by PointReader::Count, which takes every line apart).
     int unreadTimes = 0;
     int unreadNumbers = 0;
+    // The reading stopped before a line that would have stored one point more than a chart
+    // takes (PointReader::Count only): the points are those up to the limit.
+    bool pointLimitReached = false;
 };
 
 // keepGoing is called after every line read with the points counted so far, so that a file
@@ -152,6 +158,9 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
 // names the file.
 QString NoDataText(const QString& path, const Extent& extent);
 QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead);
+// A file with more points than a chart takes: read up to the limit (pointsRead of them), or
+// refused when none of those held data.
+QString PointLimitText(const QString& path, int pointsRead, bool holdsData);
 // What did not read in this desktop's format, naming the file; empty when everything read.
 QString UnreadText(const QString& path, const Extent& extent);
 
@@ -160,13 +169,20 @@ QString UnreadText(const QString& path, const Extent& extent);
 // that stores none), Read hands that on as ReadPoints would store it and lets it go. The
 // chart is still sized once, before any value is stored, and the file is walked once
 // instead of twice.
+//
+// No more points are kept than a chart can show (maxPoints): the counting stops before the
+// line that would store one more, and says so in its extent. Points before the first that
+// holds data cost nothing either: they are all alike, so a file of empty lines is not held
+// in memory to be refused.
 class PointReader {
 public:
-    explicit PointReader(char separator) : separator_(separator) {}
+    explicit PointReader(char separator, int maxPoints = MaxPoints) : separator_(separator), maxPoints_(maxPoints) {}
     Extent Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing = {});
     int Read(const ReadSink& sink);
-    // Points kept between Count and Read.
-    size_t KeptPoints() const { return kept_.size(); }
+    // Points handed on between Count and Read.
+    size_t KeptPoints() const { return leadingEmpty_ + kept_.size(); }
+    // Points held in memory for that.
+    size_t HeldPoints() const { return kept_.size(); }
 
 private:
     struct Kept {
@@ -174,6 +190,10 @@ private:
         float first, second;
     };
     char separator_;
+    int maxPoints_;
+    // Points without data before the first that holds some: each is a time never set and two
+    // null values, what a chart just set up holds already.
+    size_t leadingEmpty_ = 0;
     // In blocks: a file of a hundred million lines grows it without ever moving what it
     // holds, which would hold the events back for the whole copy.
     std::deque<Kept> kept_;

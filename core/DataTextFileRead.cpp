@@ -520,7 +520,8 @@ int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
 
 Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>& keepGoing)
 {
-    kept_.clear();
+    std::deque<Kept>().swap(kept_);
+    leadingEmpty_ = 0;
     trailingTime_ = kNoTime;
     Extent extent;
     LineReader reader(in);
@@ -535,7 +536,16 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
         extent.unreadTimes += parsed.timeUnread ? 1 : 0;
         extent.unreadNumbers += parsed.numberUnread ? 1 : 0;
         if (parsed.kind == LineKind::Values) {
-            kept_.push_back(Kept{pending, parsed.first, parsed.second});
+            if (extent.points >= maxPoints_) {
+                // Nothing of this line or after it is handed on, its time included.
+                extent.pointLimitReached = true;
+                pending = kNoTime;
+                break;
+            }
+            if (kept_.empty() && !HoldsData(pending, parsed))
+                ++leadingEmpty_;
+            else
+                kept_.push_back(Kept{pending, parsed.first, parsed.second});
             CountValuesLine(extent, times, pending, parsed);
             pending = kNoTime;
         }
@@ -557,7 +567,15 @@ int PointReader::Read(const ReadSink& sink)
 {
     int k = 0;
     bool stopped = false;
+    for (size_t i = 0; i < leadingEmpty_ && !stopped; ++i) {
+        if (sink.setValues)
+            sink.setValues(k, kNull, kNull);
+        ++k;
+        stopped = sink.keepGoing && !sink.keepGoing(k);
+    }
     for (const Kept& point : kept_) {
+        if (stopped)
+            break;
         if (!std::isnan(point.time) && sink.setTime)
             sink.setTime(k, point.time);
         if (sink.setValues)
@@ -571,6 +589,7 @@ int PointReader::Read(const ReadSink& sink)
     if (!stopped && !std::isnan(trailingTime_) && sink.setTime)
         sink.setTime(k, trailingTime_);
     std::deque<Kept>().swap(kept_);
+    leadingEmpty_ = 0;
     trailingTime_ = kNoTime;
     return k;
 }
@@ -638,6 +657,18 @@ QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead)
         .arg(MaxLineLength)
         .arg(pointsRead)
         .arg(pointsRead == 1 ? QStringLiteral("point was") : QStringLiteral("points were"));
+}
+
+QString PointLimitText(const QString& path, int pointsRead, bool holdsData)
+{
+    if (!holdsData)
+        return QStringLiteral("Cannot open %1: its first %2 lines with values hold no data that can be read, and a "
+                              "chart shows no more points than that.")
+            .arg(conv::QuotedPath(path))
+            .arg(pointsRead);
+    return QStringLiteral("%1 holds more points than a chart shows: only its first %2 were read.")
+        .arg(conv::QuotedPath(path))
+        .arg(pointsRead);
 }
 
 }  // namespace textfile

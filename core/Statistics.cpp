@@ -38,6 +38,23 @@ SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<co
     return st;
 }
 
+std::optional<SubsetStatistics> ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y,
+                                                        size_t slice, const std::function<bool()>& between)
+{
+    SubsetStatistics st;
+    const size_t n = std::min(x.size(), y.size());
+    slice = std::max<size_t>(slice, 1);
+    for (size_t from = 0; from < n; from += slice) {
+        if (from > 0 && between && !between())
+            return std::nullopt;
+        const size_t to = std::min(n, from + slice);
+        for (size_t i = from; i < to; ++i)
+            st.Accumulate(y[i], x[i]);
+    }
+    st.Finish();
+    return st;
+}
+
 CursorStatistics ComputeCursorStatistics(std::span<const double> x, std::span<const float> y, int a, int b)
 {
     CursorStatistics st;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 
 namespace stats {
@@ -38,6 +41,13 @@ struct SubsetStatistics {
 
 // x and y are the subset's cells; they may differ in length, only the common part counts.
 SubsetStatistics ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y);
+// The same a slice of `slice` points at a time: between two slices `between` runs (a window
+// lets its events through there) and may stop the work by returning false, which gives
+// nothing. The cells must stay as they are meanwhile.
+std::optional<SubsetStatistics> ComputeSubsetStatistics(std::span<const double> x, std::span<const float> y,
+                                                        size_t slice, const std::function<bool()>& between);
+// Points of a slice: a few milliseconds of work.
+inline constexpr size_t kStatisticsSlice = size_t(1) << 20;
 
 // Values at cursor lines A and B and the maximum, minimum and average between them. As for
 // the whole subset, an out-of-range reading takes part in the maximum and minimum (which it

@@ -31,6 +31,7 @@
 
 int32_t CursorMode = -99;
 int32_t AnnotationIndex = 3;
+size_t TfrmGraph::StatisticsSlice = stats::kStatisticsSlice;
 const double RedrawPeriod = cursor::kRedrawPeriod;
 TfrmGraph* frmGraph = nullptr;
 

@@ -42,7 +42,9 @@ public:
     void FormCloseQuery(bool& canClose);
 
     // ---- point list, cursor lines and statistics (UGraphData.cpp) ----
-    void FillDataList();
+    // between: see TStringGrid::SetRowCount; false when it stopped the work, and then nothing
+    // of the window may be touched any more.
+    bool FillDataList(const std::function<bool()>& between = {});
     // Widens the "No" column (and the list's panel) to the largest number it holds.
     void FitNumberColumn(int rows);
     // Shows a rate in the Sampling Rate field, widened when the text needs it.
@@ -55,7 +57,11 @@ public:
     void PESGraph1VertLineAnnotHotSpot(bool dblClick, int nIndex);
     void PESGraph1MouseMove();
     void PESGraph1MouseUp();
-    void UpdateStatistics();
+    // between: see stats::ComputeSubsetStatistics; false when it stopped the work, and then
+    // nothing of the window may be touched any more.
+    bool UpdateStatistics(const std::function<bool()>& between = {});
+    // Points of a slice of the statistics between two calls of between (tests make it small).
+    static size_t StatisticsSlice;
     void UpdateCursorStatistics();
     int NearestPointIndex(int cursor);
     // The mouse position in data units; false when it lies outside the graph area.

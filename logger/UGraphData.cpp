@@ -39,14 +39,16 @@ int DataPointsOf(const PESGraph* chart)
     return form ? form->DataPoints() : chart->Points();
 }
 
-void TfrmGraph::FillDataList()
+bool TfrmGraph::FillDataList(const std::function<bool()>& between)
 {
     // The rows are made as the list shows them: a recording of a million points lists at once.
     Grid3->BeginUpdate();
-    Grid3->SetRowCount(DataPoints() + 1);
+    if (!Grid3->SetRowCount(DataPoints() + 1, between))
+        return false;
     FitNumberColumn(DataPoints());
     Grid3->SetCellSource([this](int col, int row) { return PointCellText(col, row); });
     Grid3->EndUpdate();
+    return true;
 }
 
 QString TfrmGraph::PointCellText(int col, int row) const
@@ -183,7 +185,7 @@ int TfrmGraph::NearestPointIndex(int cursor)
     return std::max(0, stats::NearestPointIndex(PESGraph1->XOf(0).first(size_t(DataPoints())), x));
 }
 
-void TfrmGraph::UpdateStatistics()
+bool TfrmGraph::UpdateStatistics(const std::function<bool()>& between)
 {
     PESGraph& g = *PESGraph1;
     const int n = DataPoints();
@@ -199,13 +201,17 @@ void TfrmGraph::UpdateStatistics()
     txtDataNo->setText(conv::IntToStr(n));
 
     const int t = TabControl1->currentIndex() == 1 ? 1 : 0;
-    const stats::SubsetStatistics st =
-        stats::ComputeSubsetStatistics(g.XOf(t).first(size_t(n)), g.YOf(t).first(size_t(n)));
+    const std::optional<stats::SubsetStatistics> computed = stats::ComputeSubsetStatistics(
+        g.XOf(t).first(size_t(n)), g.YOf(t).first(size_t(n)), StatisticsSlice, between);
+    if (!computed)
+        return false;
+    const stats::SubsetStatistics& st = *computed;
     txtT1Max->setText(stats::IsOverLimit(st.max) ? QStringLiteral("OL")
                                                  : ValueText(st.max) + QStringLiteral("@") + conv::DateTimeToStr(st.maxX));
     txtT1Min->setText(stats::IsOverLimit(st.min) ? QStringLiteral("OL")
                                                  : ValueText(st.min) + QStringLiteral("@") + conv::DateTimeToStr(st.minX));
     txtT1Avg->setText(st.HasAverage() ? AverageText(st.Average()) : QStringLiteral("****"));
+    return true;
 }
 
 void TfrmGraph::UpdateCursorStatistics()

@@ -227,7 +227,8 @@ TfrmGraph* TfrmMain::CreateSingleFileWindow(const QString& path)
 void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
 {
     // Each step walks every point of a large file: the poll and the paint get a turn between
-    // them (no user input, and no command that could close the window half made).
+    // them, and within the statistics (no user input, and no command that could close the
+    // window half made).
     FileOperationScope running(m_fileOperation);
     QPointer<TfrmGraph> alive(window);
     const auto letTimersThrough = [&] {
@@ -235,23 +236,24 @@ void TfrmMain::FinishSingleFileWindow(TfrmGraph* window)
         return !alive.isNull();
     };
     PESGraph* chart = window->PESGraph1;
-    window->UpdateStatistics();
+    if (!window->UpdateStatistics(letTimersThrough) || !letTimersThrough())
+        return;
     chart->SetAllowDataLabels(0);
-    chart->PEactions(chart::sgReinitAndReset);
     const bool oneAxis = chart->MultiAxesProportions(0) == 1.0;
     window->ToolButton5->setEnabled(oneAxis);
     window->ToolButton9->setEnabled(oneAxis);
-    // Showing the panels lays the chart out anew, which draws all its points at once.
-    if (!letTimersThrough())
-        return;
-    // The point list, but no data-set list: the file holds one set.
+    // The point list, but no data-set list: the file holds one set. The panels are laid out
+    // before the reset draws the chart, so that a recording of millions of points is drawn
+    // once, at the size it keeps, not first at the old size and then again at the new one.
     window->pnlDataSets->setVisible(true);
     window->pnlDataList->setVisible(true);
     window->Grid2->setVisible(false);
     window->StaticText1->setVisible(false);
+    chart->PEactions(chart::sgReinitAndReset);
     if (!letTimersThrough())
         return;
-    window->FillDataList();
+    if (!window->FillDataList(letTimersThrough))
+        return;
     window->Grid3->SetSelection({0, 1, window->Grid3->ColCount() - 1, 1});
     if (!letTimersThrough())
         return;
@@ -296,7 +298,7 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
 
         // Sized once, for every line that will store a point. The counting keeps what it
         // read, so the storing does not read the file again.
-        textfile::PointReader points(separator);
+        textfile::PointReader points(separator, TextFilePointLimit);
         extent = points.Count(file, letEventsThrough);
         file.close();
         // A Cancel during the counting keeps every point read up to it: the chart is set up
@@ -308,8 +310,14 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
             frmGraph = window;
             alive = window;
             chart = window->PESGraph1;
+            // The timers and the paint get their turn while the cells are made; nothing that
+            // could close the window or touch its chart does.
+            textfile::EventPacer cellPacer(MonotonicMs, FileEventIntervalMs);
             SetupChart(chart, 2, 100.0f, -20.0f, TextChartEnd(extent, extent.points), extent.firstTime,
-                       std::max(extent.points, 4));
+                       std::max(extent.points, 4), [&] {
+                           if (cellPacer.Due())
+                               QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                       });
         }
         if (!noData && chart) {
             textfile::ReadSink sink;
@@ -338,18 +346,23 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
                 if (extent.firstTime != 0.0)  // else the axis is not fixed at all
                     chart->SetManualMaxX(TextChartEnd(extent, stored));
             }
-            // The plot takes the million cells here, between two rounds of events, rather than
-            // in the final steps that follow without any.
+            // The plot takes the million cells here, with events let through as it goes, rather
+            // than in the final steps that follow without any.
             if (chart) {
                 QApplication::processEvents();
+                textfile::EventPacer cellPacer(MonotonicMs, FileEventIntervalMs);
                 if (chart)
-                    chart->PrepareCells();
+                    chart->PrepareCells([&] {
+                        if (cellPacer.Due())
+                            QApplication::processEvents();
+                    });
                 QApplication::processEvents();
             }
         }
     }
     if (noData) {
-        platform::ShowMessage(textfile::NoDataText(path, extent));
+        platform::ShowMessage(extent.pointLimitReached ? textfile::PointLimitText(path, extent.points, false)
+                                                       : textfile::NoDataText(path, extent));
         return;
     }
     if (!alive)
@@ -361,6 +374,9 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
     // A line too long to read ends the reading where it stands; the points before it show.
     if (alive && going && extent.endedAtLine > 0)
         platform::ShowMessage(textfile::EndedEarlyText(path, extent.endedAtLine, stored));
+    // The points beyond what a chart shows are not read at all, rather than read and lost.
+    if (alive && going && extent.pointLimitReached)
+        platform::ShowMessage(textfile::PointLimitText(path, stored, true));
     // A file written on a desktop set up otherwise is said once, with what did not read.
     if (alive)
         if (const QString unread = textfile::UnreadText(path, extent); !unread.isEmpty())

@@ -73,8 +73,10 @@ public:
     // ---- chart set-up and graph files (UMainChart.cpp) ----
     void CreateLoggerGraphWindow();
     // Prepares a chart for a two-value time series (built-in style or the style template).
+    // pace (see chart::Pace) runs while the cells of millions of points are made; its events
+    // must leave the chart in place.
     void SetupChart(PESGraph* graph, int32_t subsets, float maxY, float minY, double maxX, double minX,
-                    int32_t points);
+                    int32_t points, const std::function<void()>& pace = {});
     // Graph files: a 32-bit little-endian length, then the chart's state block. Errors are
     // thrown (std::runtime_error with the reason); a failed load leaves the chart unchanged.
     void LoadGraphFile(PESGraph* graph, const QString& path);
@@ -132,6 +134,8 @@ public:
     SaveDialog SaveDialog1;
     // How often the text loops let events through, in milliseconds.
     static int FileEventIntervalMs;
+    // The most points a text file gives (the largest chart's); tests make it small.
+    static int TextFilePointLimit;
 
     // ---- printing (UMainPrint.cpp) ----
     void btnPrintClick();

@@ -23,6 +23,7 @@
 #include "platform/Chart.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Memory.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -47,7 +48,7 @@ QString TfrmMain::TemplateGraphFolder() { return platform::ProgramFolder() + QSt
 QString TfrmMain::TemplateGraphFile() { return TemplateGraphFolder() + QStringLiteral("graph.ghf"); }
 
 void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float minY, double maxX, double minX,
-                          int32_t points)
+                          int32_t points, const std::function<void()>& pace)
 {
     const QString templatePath = TemplateGraphFile();
     const QString templateFolder = TemplateGraphFolder();
@@ -71,12 +72,13 @@ void TfrmMain::SetupChart(PESGraph* graph, int32_t subsets, float maxY, float mi
     graph->SetNullDataValueY(9999.0);
     graph->SetSubsetByPoint(false);
     graph->SetSubsets(subsets);
-    graph->SetPoints(points);
     // The template is a whole chart, cells included: none of them is the new chart's data.
     // Every point starts empty, so one that the caller does not fill is neither drawn nor
-    // counted.
+    // counted. Emptied before the chart grows: the points it gains start empty, and a chart
+    // of millions of points is not filled twice.
     if (templateExisted)
         graph->ClearCells();
+    graph->SetPoints(points, pace);
     graph->SetNoHelp(true);
     graph->SetAllowArea(false);
     graph->SetAllowPopup(false);
@@ -283,7 +285,11 @@ void TfrmMain::LoadGraphFile(PESGraph* graph, const QString& path)
     }
     if (!imported)
         Fail(QStringLiteral("\"%1\" is not a graph file of this program or it is damaged.").arg(name));
-    block.reset();   // before the plot's cells are made: the file's bytes are no longer needed
+    // The file's bytes are not needed for the plot's cells: they go before those are made.
+    // Giving back the largest chart's at once holds the program a tenth of a second, so they
+    // go a step at a time.
+    platform::GiveBackPages(block->data(), size_t(block->size()), step);
+    block.reset();
     // The plot takes the cells here, paced like the reading, rather than in the steps that
     // follow it without any events.
     try {

@@ -31,6 +31,7 @@
 #include "platform/Folders.h"
 
 int TfrmMain::FileEventIntervalMs = 20;
+int TfrmMain::TextFilePointLimit = textfile::MaxPoints;
 
 using namespace filecmd;
 

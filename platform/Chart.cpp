@@ -55,9 +55,9 @@ void PESGraph::SetSubsets(int n)
     d->dataDirty = true;
 }
 int PESGraph::Points() const { return d->s.points; }
-void PESGraph::SetPoints(int n)
+void PESGraph::SetPoints(int n, const chart::Pace& pace)
 {
-    d->s.Reshape(d->s.subsets, n);
+    d->s.Reshape(d->s.subsets, n, pace);
     d->dataDirty = true;
 }
 

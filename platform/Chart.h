@@ -43,7 +43,8 @@ public:
     int Subsets() const;
     void SetSubsets(int n);             // keeps the cells that stay in range
     int Points() const;
-    void SetPoints(int n);
+    // pace (see chart::Pace) lets events through while the cells of millions of points are made.
+    void SetPoints(int n, const chart::Pace& pace = {});
     double XDataII(int subset, int point) const;  // 0.0 outside the chart
     void SetXDataII(int subset, int point, double x);
     float YData(int subset, int point) const;     // 0.0 outside the chart

@@ -23,6 +23,13 @@ struct PESGraph::Impl {
     AnnotationOverlay* overlay = nullptr;
     QCPTextElement* title = nullptr;
     std::vector<QCPGraph*> graphs;
+    // Per subset: every cell as the plot takes it, and for a subset of millions of cells a
+    // coarse copy (the first, lowest, highest and last cell of each run of a few dozen, the
+    // gaps kept) that draws the same picture wherever a pixel spans many runs. A picture of a
+    // whole long recording then draws in milliseconds instead of walking every cell.
+    std::vector<QSharedPointer<QCPGraphDataContainer>> fullCells, coarseCells;
+    // Gives each graph the coarse copy or every cell, by the cells in view against the pixels.
+    void ChooseDetail(double pixels);
     std::vector<QCPAxis*> yAxes;   // axis k of the state: left for 0, right for the others
 
     bool dataDirty = true;

@@ -89,6 +89,9 @@ PESGraph::Impl::Impl(PESGraph* owner) : q(owner)
     band->hide();
 
     // Whoever asks for it (a reset, a resize, a zoom), a full replot draws what the plot holds.
+    QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [this] {
+        ChooseDetail(plot->width() * plot->devicePixelRatioF());
+    });
     QObject::connect(plot, &QCustomPlot::afterReplot, plot, [this] {
         ++fullReplots;
         drawnKey = DrawnKey();
@@ -276,6 +279,84 @@ QVector<QCPGraphData> CellVector(qsizetype n)
 
 }  // namespace
 
+namespace {
+
+// Cells from which a subset keeps a coarse copy, and the run of cells each coarse step sums up.
+constexpr size_t kCoarseFrom = size_t(1) << 20;
+constexpr qsizetype kCoarseRun = 64;
+
+// Of each run of cells, in their order: the first, the lowest, the highest and the last, and
+// the first and last gap (NaN), so that a line breaks where the cells break it. Empty when
+// the pace's events took the chart away.
+QSharedPointer<QCPGraphDataContainer> CoarseCells(const QVector<QCPGraphData>& cells, const chart::Pace& pace,
+                                                  const QPointer<PESGraph>& alive)
+{
+    constexpr size_t kPaceRuns = chart::PaceBytes / sizeof(QCPGraphData) / size_t(kCoarseRun) * 4;
+    QVector<QCPGraphData> out = CellVector((cells.size() / kCoarseRun + 1) * 6);
+    qsizetype picked[6];
+    size_t runs = 0;
+    for (qsizetype from = 0; from < cells.size(); from += kCoarseRun) {
+        if (pace && ++runs % kPaceRuns == 0) {
+            pace();
+            if (!alive)
+                return {};
+        }
+        const qsizetype to = std::min(cells.size(), from + kCoarseRun);
+        qsizetype lo = -1, hi = -1, firstGap = -1, lastGap = -1;
+        for (qsizetype i = from; i < to; ++i) {
+            const double v = cells[i].value;
+            if (std::isnan(v)) {
+                if (firstGap < 0)
+                    firstGap = i;
+                lastGap = i;
+                continue;
+            }
+            if (lo < 0 || v < cells[lo].value)
+                lo = i;
+            if (hi < 0 || v > cells[hi].value)
+                hi = i;
+        }
+        // At most six, in the order of the cells.
+        int n = 0;
+        for (qsizetype i : {from, lo, hi, firstGap, lastGap, to - 1}) {
+            if (i < 0)
+                continue;
+            int at = n++;
+            for (; at > 0 && picked[at - 1] > i; --at)
+                picked[at] = picked[at - 1];
+            picked[at] = i;
+        }
+        for (int k = 0; k < n; ++k)
+            if (k == 0 || picked[k] != picked[k - 1])
+                out.append(cells[picked[k]]);
+    }
+    auto coarse = QSharedPointer<QCPGraphDataContainer>::create();
+    coarse->set(out, true);
+    return coarse;
+}
+
+}  // namespace
+
+void PESGraph::Impl::ChooseDetail(double pixels)
+{
+    const QCPRange range = plot->xAxis->range();
+    for (size_t sub = 0; sub < graphs.size() && sub < fullCells.size(); ++sub) {
+        const QSharedPointer<QCPGraphDataContainer>& full = fullCells[sub];
+        const QSharedPointer<QCPGraphDataContainer>& coarse = coarseCells[sub];
+        if (!full)
+            continue;
+        bool useCoarse = false;
+        if (coarse) {
+            // Two runs or more to a pixel: the coarse copy draws what the cells would.
+            const double inView = double(full->findEnd(range.upper) - full->findBegin(range.lower));
+            useCoarse = inView >= 2.0 * double(kCoarseRun) * std::max(pixels, 1.0);
+        }
+        const QSharedPointer<QCPGraphDataContainer>& wanted = useCoarse ? coarse : full;
+        if (graphs[sub]->data() != wanted)
+            graphs[sub]->setData(wanted);
+    }
+}
+
 void PESGraph::Impl::RebuildData(const chart::Pace& pace)
 {
     if (rebuildingData)
@@ -300,6 +381,8 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
     const double inf = std::numeric_limits<double>::infinity();
     const float nullY = float(s.nullDataValueY);
     extents.assign(size_t(std::max(0, s.subsets)), Extent{inf, -inf, inf, -inf});
+    fullCells.resize(graphs.size());
+    coarseCells.resize(graphs.size());
     for (int sub = 0; sub < s.subsets; ++sub) {
         const auto xs = s.XOf(sub);
         const auto ys = s.YOf(sub);
@@ -310,7 +393,9 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
         if (!anyDrawn) {
             if (sub < int(graphs.size())) {
                 // Not clear(): that keeps the old cells' room.
-                graphs[size_t(sub)]->data()->set(QVector<QCPGraphData>(), true);
+                graphs[size_t(sub)]->setData(QSharedPointer<QCPGraphDataContainer>::create());
+                fullCells[size_t(sub)] = graphs[size_t(sub)]->data();
+                coarseCells[size_t(sub)].reset();
                 graphs[size_t(sub)]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
             }
             continue;
@@ -344,7 +429,17 @@ void PESGraph::Impl::RebuildData(const chart::Pace& pace)
             }
         }
         if (sub < int(graphs.size())) {
-            graphs[size_t(sub)]->data()->set(cells, sorted);
+            QSharedPointer<QCPGraphDataContainer> coarse;
+            if (sorted && size_t(cells.size()) >= kCoarseFrom) {
+                coarse = CoarseCells(cells, pace, done.alive);
+                if (!done.alive)
+                    return;
+            }
+            auto full = QSharedPointer<QCPGraphDataContainer>::create();
+            full->set(cells, sorted);
+            graphs[size_t(sub)]->setData(full);
+            fullCells[size_t(sub)] = full;
+            coarseCells[size_t(sub)] = coarse;
             // A lone value has no line to draw: it shows as a dot, so a one-point recording
             // is not a blank chart.
             graphs[size_t(sub)]->setScatterStyle(drawnCount == 1 ? QCPScatterStyle(QCPScatterStyle::ssDisc, 5)
@@ -429,6 +524,8 @@ void PESGraph::Impl::Invalidate()
 
 void PESGraph::Impl::PaintAt(QCPPainter* painter, int width, int height)
 {
+    // A page or a picture may have many more pixels than the screen.
+    ChooseDetail(4.0 * std::max(width, height));
     plot->toPainter(painter, width, height);
     // toPainter lays the plot out at the size it paints and leaves it so. Laid out for the
     // screen again, the axes, the hit tests and the cursor lines' layer are where the screen

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 #include <memory>
@@ -30,6 +31,13 @@ public:
         beginResetModel();
         change();
         endResetModel();
+    }
+    // Rows added at the end, to count rows in all (the header row included).
+    void Grow(int count)
+    {
+        beginInsertRows({}, g->m_rows - 1, count - 2);
+        g->m_rows = count;
+        endInsertRows();
     }
     void CellChanged(int col, int row)
     {
@@ -66,6 +74,8 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent), m_model(new Mode
 
 TStringGrid::~TStringGrid() = default;
 
+int TStringGrid::RowStep = 1 << 22;
+
 size_t TStringGrid::StoredRows() const { return m_cells.size() / size_t(m_cols); }
 
 void TStringGrid::SetColCount(int n)
@@ -87,15 +97,8 @@ void TStringGrid::SetRowCount(int n)
     n = std::max(1, n);   // the header row alone is a valid grid
     if (n == m_rows)
         return;
-    // The view keeps a record of every row, and Qt does not survive running out of memory
-    // for them: whether they fit is asked first, and a list that would not fails here as an
-    // allocation fails, with the grid as it was.
-    if (n > m_rows) {
-        constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
-        const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
-        if (!room)
-            throw std::bad_alloc();
-    }
+    if (n > m_rows)
+        EnsureRoomForRows(n);
     m_model->Reset([&] {
         if (StoredRows() > size_t(n)) {
             m_cells.resize(size_t(n) * size_t(m_cols));
@@ -103,6 +106,50 @@ void TStringGrid::SetRowCount(int n)
         }
         m_rows = n;
     });
+}
+
+void TStringGrid::EnsureRoomForRows(int n) const
+{
+    // The view keeps a record of every row, and Qt does not survive running out of memory
+    // for them: whether they fit is asked first, and a list that would not fails here as an
+    // allocation fails, with the grid as it was.
+    constexpr size_t kViewBytesPerRow = 16;  // twice what the header keeps per row
+    const std::unique_ptr<char[]> room(new (std::nothrow) char[size_t(n) * kViewBytesPerRow]);
+    if (!room)
+        throw std::bad_alloc();
+}
+
+bool TStringGrid::SetRowCount(int n, const std::function<bool()>& between)
+{
+    n = std::max(1, n);
+    const int step = std::max(1, RowStep);
+    if (!between || n <= step) {
+        SetRowCount(n);
+        return true;
+    }
+    EnsureRoomForRows(n);
+    // Emptied first, as a new row count empties the view, then filled step by step.
+    m_model->Reset([&] {
+        if (StoredRows() > size_t(n)) {
+            m_cells.resize(size_t(n) * size_t(m_cols));
+            m_cells.shrink_to_fit();
+        }
+        m_rows = 1;
+    });
+    // Not drawn meanwhile: each drawing would walk every row the view holds so far.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    const QPointer<TStringGrid> alive(this);
+    while (m_rows < n) {
+        m_model->Grow(m_rows + std::min(n - m_rows, step));
+        if (m_rows < n && !between()) {
+            if (alive)  // the events may have taken the grid away
+                setUpdatesEnabled(updates);
+            return false;
+        }
+    }
+    setUpdatesEnabled(updates);
+    return true;
 }
 
 QString TStringGrid::Cells(int col, int row) const

@@ -23,6 +23,12 @@ public:
     void SetColCount(int n);
     int RowCount() const { return m_rows; }
     void SetRowCount(int n);   // at least the fixed row
+    // The same for a list that may be millions of rows long: the view takes them a step at a
+    // time, and between() runs between two steps (a window lets its events through there).
+    // When it returns false the grid may be gone: nothing more is done, and false returned.
+    bool SetRowCount(int n, const std::function<bool()>& between);
+    // Rows the view takes in one step there: a few milliseconds of its work (tests make it small).
+    static int RowStep;
     int FixedRows() const { return 1; }
 
     QString Cells(int col, int row) const;   // empty outside the grid
@@ -64,5 +70,6 @@ private:
     // source stores none, however many rows it has. Null = not written.
     std::vector<QString> m_cells;
     size_t StoredRows() const;
+    void EnsureRoomForRows(int n) const;
     CellSource m_source;
 };

@@ -11,7 +11,8 @@
 //                                    annotations), largest-graph (the largest graph file a chart
 //                                    takes), empty-points (300 MB of text lines without values),
 //                                    largest-collection (16 MiB of logger memory in 15 sets),
-//                                    largest-set (16 MiB of logger memory in one set)
+//                                    largest-set (16 MiB of logger memory in one set), and the
+//                                    kinds of LongOpenFiles.h
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "LongOpenFiles.h"
 #include "MemoryImageBuilder.h"
 #include "UMain.h"
 #include "core/ChartState.h"
@@ -79,6 +81,8 @@ chart::ChartState Recording(int points)
 
 int Make(const QString& kind, const QString& path)
 {
+    if (const int made = MakeLongOpenFile(kind, path); made >= 0)
+        return made;
     if (kind == QLatin1String("annotations")) {
         chart::ChartState s = Recording(1000);
         s.showGraphAnnotations = true;

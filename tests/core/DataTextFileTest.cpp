@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProcessLocale.h"
+#include "core/ChartState.h"
 #include "core/DataTextFile.h"
 #include "core/DataTextFileStamps.h"
 
@@ -571,6 +572,79 @@ TEST_P(TextFileLocale, OneReadingForBothPassesCountsAndStoresAsTheTwoPassesDo)
     PointReader reader(Tab);
     EXPECT_EQ(reader.Count(buffer, [](int counted) { return counted < 6; }).points, 6);
     EXPECT_EQ(reader.Read(ReadSink{}), 6);
+}
+
+// A file of more points than a chart shows is read up to that many and says so; points before
+// the first that holds data are handed on without being held.
+TEST_P(TextFileLocale, NoMorePointsAreKeptThanAChartShowsAndPointsWithoutDataCostNothing)
+{
+    const auto full = [](int s) { return Stamp(2, 8, 0, s) + "\t" + Num("1.5") + "\t" + Num("2.0") + "\r\n"; };
+    const QByteArray empty = "\t\t\r\n";
+    const auto lines = [](const std::vector<QByteArray>& parts) {
+        QByteArray all;
+        for (const QByteArray& p : parts)
+            all += p;
+        return all;
+    };
+    constexpr int kLimit = 4;
+    struct Case {
+        const char* what;
+        std::vector<QByteArray> lines;
+        bool limitReached;
+        bool holdsData;
+        size_t held;  // points held in memory between the counting and the storing
+    } cases[] = {
+        {"nothing but separators", std::vector<QByteArray>(10, empty), true, false, 0},
+        {"data beyond the limit", {full(0), full(1), full(2), full(3), full(4), full(5)}, true, true, 4},
+        {"exactly the limit", {full(0), full(1), full(2), full(3)}, false, true, 4},
+        {"empty points, then data", {empty, empty, full(2), full(3), full(4)}, true, true, 2},
+        {"data, then empty points", {full(0), empty, empty, empty, empty}, true, true, 4},
+        // The time a line gives the point after the last one kept is not handed on.
+        {"a time after the limit", {full(0), full(1), full(2), full(3), Stamp(2, 9, 0, 0) + "\t\r\n", full(9)},
+         true, true, 4},
+        {"below the limit", {empty, full(1)}, false, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray bytes = lines(c.lines);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab, kLimit);
+        const Extent e = reader.Count(buffer);
+        EXPECT_EQ(e.pointLimitReached, c.limitReached);
+        EXPECT_EQ(e.holdsData, c.holdsData);
+        EXPECT_EQ(e.points, std::min<int>(kLimit, int(c.lines.size())));
+        EXPECT_EQ(reader.HeldPoints(), c.held);
+        EXPECT_EQ(reader.KeptPoints(), size_t(e.points));
+
+        // What is stored is what the plain reading stores from the lines up to the limit
+        // (each line of these gives a point but the one with a time alone, after the limit).
+        const size_t upTo = std::min(c.lines.size(), size_t(kLimit));
+        const ReadBack expected =
+            Read(lines(std::vector<QByteArray>(c.lines.begin(), c.lines.begin() + ptrdiff_t(upTo))), Tab);
+        ReadBack back;
+        ReadSink sink;
+        auto at = [&](int k) -> Point& {
+            if (back.points.size() <= size_t(k))
+                back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
+            return back.points[size_t(k)];
+        };
+        sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
+        sink.setValues = [&](int k, float a, float b) {
+            at(k).first = a;
+            at(k).second = b;
+        };
+        back.stored = reader.Read(sink);
+        EXPECT_EQ(back.stored, e.points);
+        ASSERT_EQ(back.points.size(), expected.points.size());
+        for (size_t i = 0; i < back.points.size(); ++i) {
+            EXPECT_EQ(back.points[i].x, expected.points[i].x) << i;
+            EXPECT_EQ(back.points[i].first, expected.points[i].first) << i;
+            EXPECT_EQ(back.points[i].second, expected.points[i].second) << i;
+        }
+    }
+    // The limit of the largest chart: its two subsets share its cells.
+    EXPECT_EQ(int64_t(MaxPoints) * 2, chart::kMaxCells);
 }
 
 TEST_P(TextFileLocale, AStrayQuoteKeepsItsLineAtItsOwnIndex)

@@ -54,6 +54,38 @@ TEST(SubsetStatistics, ExtremesAverageAndOverLimitRules)
     EXPECT_FALSE(stats::IsOverLimit(-3000.0f));
 }
 
+// In slices, with a window's events between them, the statistics are those of the whole run:
+// an extreme met again in a later slice keeps the first one's time, out-of-range values stay
+// out of the average wherever the slices fall.
+TEST(SubsetStatistics, SlicesGiveWhatTheWholeRunGivesAndCanBeStopped)
+{
+    std::vector<float> y;
+    for (int i = 0; i < 1000; ++i)
+        y.push_back(i % 97 == 5 ? 9999.0f : float((i * 37) % 101) * 0.5f);
+    y[10] = 60.0f;
+    y[990] = 60.0f;  // the same maximum, much later
+    const auto x = Times(int(y.size()));
+    const stats::SubsetStatistics whole = stats::ComputeSubsetStatistics(x, y);
+    for (size_t slice : {size_t(1), size_t(7), size_t(500), size_t(999), size_t(1000), size_t(5000)}) {
+        SCOPED_TRACE(slice);
+        int calls = 0;
+        const std::optional<stats::SubsetStatistics> sliced =
+            stats::ComputeSubsetStatistics(x, y, slice, [&] { return ++calls, true; });
+        ASSERT_TRUE(sliced);
+        EXPECT_EQ(calls, int((y.size() + slice - 1) / slice) - 1);
+        EXPECT_EQ(sliced->max, whole.max);
+        EXPECT_EQ(sliced->maxX, whole.maxX);
+        EXPECT_EQ(sliced->min, whole.min);
+        EXPECT_EQ(sliced->minX, whole.minX);
+        EXPECT_EQ(sliced->count, whole.count);
+        EXPECT_EQ(sliced->Average(), whole.Average());
+    }
+    // A window that went away between two slices stops the work: nothing is given.
+    int calls = 0;
+    EXPECT_FALSE(stats::ComputeSubsetStatistics(x, y, 100, [&] { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(CursorStatistics, BetweenTheLinesWhicheverIsLeftAndNothingOutside)
 {
     const std::vector<float> y = {5, 9999, 1, 7, 1, 3};

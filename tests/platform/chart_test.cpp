@@ -327,6 +327,61 @@ TEST(Chart, ALoneValueIsDrawnAsADot)
     }
 }
 
+// Whether the picture has the subset's red within a few pixels of p.
+bool RedNear(const QImage& img, QPoint p, int reach = 2)
+{
+    for (int y = p.y() - reach; y <= p.y() + reach; ++y)
+        for (int x = p.x() - reach; x <= p.x() + reach; ++x)
+            if (img.rect().contains(x, y) && img.pixelColor(x, y) == QColor(255, 0, 0))
+                return true;
+    return false;
+}
+
+// Millions of points are drawn from fewer cells while a pixel spans many of them: the picture
+// still shows every peak and every gap, and a view narrowed to a few hundred points shows
+// each of them, also those between a run's highest and lowest.
+TEST(Chart, ALongRecordingShowsEveryPeakAndGapAndAllItsPointsWhenNarrowed)
+{
+    constexpr int n = 2'000'000;
+    constexpr int spike = 777'777, gapFrom = 1'000'000, gapTo = 1'100'000, detail = 1'500'040;
+    ShownChart c(4);
+    c.g.SetPoints(n);
+    c.g.SetSubsetColors(0, PEargb(255, 255, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        c.g.SetXDataII(-1, i, kDay0 + i * kMinute);
+        c.g.SetYData(0, i, i >= gapFrom && i < gapTo ? 9999.0f : 10.0f);
+        c.g.SetYData(1, i, 9999.0f);
+    }
+    c.g.SetYData(0, spike, 90.0f);
+    c.g.SetYData(0, detail, 90.0f);
+    c.g.SetYData(0, detail + 22, 50.0f);  // neither the highest nor the lowest of its run
+    c.g.SetWorkingAxis(0);
+    c.g.SetManualScaleControlY(chart::sgManualMinAndMax);
+    c.g.SetManualMinY(0);
+    c.g.SetManualMaxY(100);
+    c.g.Redraw();
+    const auto at = [&](int i, double y) { return c.g.DataToPixel(0, kDay0 + i * kMinute, y); };
+
+    QImage img = c.g.Grab(c.g.size());
+    EXPECT_TRUE(RedNear(img, at(spike, 88)));
+    EXPECT_TRUE(RedNear(img, at(gapFrom / 2, 10)));
+    const QRect area = c.g.GraphRect().adjusted(0, 8, 0, -8);
+    int redInGap = 0;
+    for (int x = at(gapFrom, 10).x() + 2; x <= at(gapTo, 10).x() - 2; ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            redInGap += img.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+    EXPECT_EQ(redInGap, 0);
+
+    c.g.SetManualScaleControlX(chart::sgManualMinAndMax);
+    c.g.SetManualMinX(kDay0 + (detail - 100) * kMinute);
+    c.g.SetManualMaxX(kDay0 + (detail + 100) * kMinute);
+    c.g.Redraw();
+    img = c.g.Grab(c.g.size());
+    EXPECT_TRUE(RedNear(img, at(detail, 88)));
+    EXPECT_TRUE(RedNear(img, at(detail + 22, 49)));
+    EXPECT_FALSE(RedNear(img, at(detail + 11, 49)));
+}
+
 TEST(Chart, CustomizeDialogReportsItsResult)
 {
     PESGraph g;

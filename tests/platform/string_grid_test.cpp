@@ -1,6 +1,9 @@
 // The string grid: written cells, cells from a source, and what survives changes of shape.
 #include <gtest/gtest.h>
 
+#include <QItemSelectionModel>
+#include <vector>
+
 #include "platform/StringGrid.h"
 
 TEST(StringGrid, WrittenCellsAndSourceCellsAcrossChangesOfShape)
@@ -42,4 +45,48 @@ TEST(StringGrid, WrittenCellsAndSourceCellsAcrossChangesOfShape)
     plain.SetCells(0, 3, QStringLiteral("x"));
     EXPECT_EQ(plain.Cells(0, 3), QStringLiteral("x"));
     EXPECT_EQ(plain.Cells(0, 2), QString());
+}
+
+// A list of millions of rows is taken by the view a step at a time, with the window's events
+// between; it ends as a list set at once ends, also over a longer one, and a stop leaves it be.
+TEST(StringGrid, RowsTakenStepByStepEndAsRowsSetAtOnce)
+{
+    const int step = TStringGrid::RowStep;
+    TStringGrid::RowStep = 100;
+    struct Restore {
+        int step;
+        ~Restore() { TStringGrid::RowStep = step; }
+    } restore{step};
+
+    TStringGrid grid;
+    grid.SetColCount(2);
+    grid.SetCells(1, 3, QStringLiteral("kept"));
+    grid.SetCells(1, 900, QStringLiteral("cut"));
+    grid.SetRowCount(1000);
+    grid.SetSelection({0, 500, 1, 500});
+    std::vector<int> seen;
+    EXPECT_TRUE(grid.SetRowCount(451, [&] { return seen.push_back(grid.RowCount()), true; }));
+    EXPECT_EQ(grid.RowCount(), 451);
+    EXPECT_EQ(grid.model()->rowCount(), 450);
+    // Between the steps the view holds the rows so far, each step at most RowStep more.
+    EXPECT_EQ(seen, (std::vector<int>{101, 201, 301, 401}));
+    // As after a new row count set at once: nothing selected, the list at its top.
+    EXPECT_EQ(grid.TopRow(), 1);
+    EXPECT_TRUE(grid.selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(grid.Cells(1, 3), QStringLiteral("kept"));
+    grid.SetRowCount(1000);
+    EXPECT_EQ(grid.Cells(1, 900), QString()) << "a row cut away keeps no text";
+
+    // A short list, or no one to let events through: at once.
+    int calls = 0;
+    EXPECT_TRUE(grid.SetRowCount(50, [&] { return ++calls, true; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(grid.RowCount(), 50);
+
+    // A stop between two steps ends the work there.
+    calls = 0;
+    EXPECT_FALSE(grid.SetRowCount(1001, [&] { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(grid.RowCount(), 201);
+    EXPECT_TRUE(grid.updatesEnabled());
 }
