@@ -143,7 +143,7 @@ void BM_ReadTextFile(benchmark::State& state, const char* locale)
             }
             return true;
         };
-        const int n = textfile::ReadPoints(file, '\t', sink);
+        const int n = textfile::ReadPoints(file, '\t', sink, e.dayMonth);
         gaps.Pause();
         file.close();
         if (n != kLines || e.points != kLines)

@@ -87,7 +87,10 @@ ReadBack Read(QByteArray bytes, char sep, int stopAfter = -1)
         at(k).second = b;
     };
     sink.keepGoing = [&](int stored) { return stored != stopAfter; };
-    back.stored = ReadPoints(buffer, sep, sink);
+    // Both passes, as an opening makes them: the counting decides the order of day and month.
+    const DayMonth order = CountPoints(buffer, sep).dayMonth;
+    buffer.seek(0);
+    back.stored = ReadPoints(buffer, sep, sink, order);
     return back;
 }
 
@@ -458,7 +461,9 @@ std::vector<ParsedLine> ReadEveryLine(const std::vector<QByteArray>& lines, char
         got.at(size_t(k)).first = a;
         got.at(size_t(k)).second = b;
     };
-    ReadPoints(buffer, sep, sink);
+    const DayMonth order = CountPoints(buffer, sep).dayMonth;
+    buffer.seek(0);
+    ReadPoints(buffer, sep, sink, order);
     return got;
 }
 
