@@ -437,6 +437,10 @@ public:
     {
         if (order_.Settled())
             return;
+        // A line whose stamp stands unquoted at its start and begins with no numeric date
+        // shows nothing: it is not split.
+        if (!std::memchr(line.data(), '"', line.size()) && !SignsOf(Trimmed(line)).numeric)
+            return;
         std::string_view fields[3];
         splitter_.Split(line, separator_, fields);
         const std::string_view stamp = Trimmed(fields[0]);
@@ -509,6 +513,8 @@ public:
     // Once the order is settled nothing turns any more.
     void Forget()
     {
+        if (runs_.empty() && !span[0] && !span[1] && !pending)
+            return;
         std::vector<std::pair<size_t, size_t>>().swap(runs_);
         span[0] = span[1] = pending = false;
     }
