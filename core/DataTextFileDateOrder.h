@@ -25,6 +25,7 @@ struct StampSigns {
     bool Apart() const { return numeric && first != second && first >= 1 && first <= 12 && second >= 1 && second <= 12; }
 };
 
+// Called for every line until the order is settled: inline, as the rest of the line's reading.
 StampSigns SignsOf(std::string_view stamp);
 
 // The same time with its day and month changed round (both 12 or less).
@@ -34,8 +35,8 @@ TDateTime TurnDayAndMonth(TDateTime time);
 // strongest taken: a number above 12 that can only be the day (the first such stamp
 // decides; a later one against it does not read); else dotted dates, day first; else AM/PM,
 // month first; else this desktop's order. Signs only ever get stronger, so the order turns
-// at most three times, the first lines of the file being read again in no case: the times
-// read so far that the other order reads as other dates are turned round instead.
+// at most three times. The file is not read again when it turns: the reader turns round the
+// times it read so far from dates that the two orders read apart.
 class DateOrder {
 public:
     explicit DateOrder(DayMonth desktop) : order_(desktop) {}
@@ -67,5 +68,69 @@ private:
     std::string example_;
     TDateTime exampleTime_ = 0.0;
 };
+
+namespace detail {
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+}  // namespace detail
+
+inline StampSigns SignsOf(std::string_view s)
+{
+    size_t i = 0;
+    const auto number = [&](int& v) {
+        const size_t from = i;
+        v = 0;
+        while (i < s.size() && i - from < 2 && detail::IsDigit(s[i]))
+            v = v * 10 + (s[i++] - '0');
+        return i > from && (i >= s.size() || !detail::IsDigit(s[i]));
+    };
+    StampSigns signs;
+    if (!number(signs.first) || i >= s.size())
+        return {};
+    const char separator = s[i++];
+    if (separator != '.' && separator != '/' && separator != '-')
+        return {};
+    if (!number(signs.second) || i + 1 >= s.size() || s[i] != separator || !detail::IsDigit(s[i + 1]))
+        return {};
+    signs.numeric = true;
+    signs.dots = separator == '.';
+    // "AM" or "PM", in either case, right after the time's last digit or a blank.
+    const size_t n = s.size();
+    if (n >= 3) {
+        const char a = char(s[n - 2] | 0x20), m = char(s[n - 1] | 0x20), before = s[n - 3];
+        signs.marker = (a == 'a' || a == 'p') && m == 'm' && (before == ' ' || detail::IsDigit(before));
+    }
+    return signs;
+}
+
+inline bool DateOrder::See(const StampSigns& signs)
+{
+    if (!signs.numeric || Settled())
+        return false;
+    // A number of 13 to 31 next to one that can be the month: the day. Where neither or both
+    // can be, the stamp is no date in either order and shows nothing.
+    const auto month = [](int v) { return v >= 1 && v <= 12; };
+    const auto dayOnly = [](int v) { return v >= 13 && v <= 31; };
+    Strength strength = Strength::Desktop;
+    DayMonth order = order_;
+    if (dayOnly(signs.first) && month(signs.second)) {
+        strength = Strength::Numbers;
+        order = DayMonth::DayFirst;
+    } else if (month(signs.first) && dayOnly(signs.second)) {
+        strength = Strength::Numbers;
+        order = DayMonth::MonthFirst;
+    } else if (signs.dots) {
+        strength = Strength::Dots;
+        order = DayMonth::DayFirst;
+    } else if (signs.marker) {
+        strength = Strength::Marker;
+        order = DayMonth::MonthFirst;
+    }
+    if (strength <= strength_)
+        return false;
+    strength_ = strength;
+    const bool turned = order != order_;
+    order_ = order;
+    return turned;
+}
 
 }  // namespace textfile

@@ -387,6 +387,15 @@ int CountSeparators(std::string_view line, char separator, Splitter& splitter)
     return splitter.Split(line, separator, fields);
 }
 
+// A digit, and '.', '/' or '-' after one or two digits: the start of a numeric date. Checked
+// in place for every line, as month names and the dates of files whose order is settled
+// would otherwise pay for a call.
+inline bool NumericDateStart(std::string_view s)
+{
+    const auto separator = [](char c) { return c == '.' || c == '/' || c == '-'; };
+    return s.size() >= 6 && IsDigit(s[0]) && (separator(s[1]) || (IsDigit(s[1]) && separator(s[2])));
+}
+
 class LineParser {
 public:
     explicit LineParser(char separator)
@@ -439,7 +448,7 @@ public:
             return;
         // A line whose stamp stands unquoted at its start and begins with no numeric date
         // shows nothing: it is not split.
-        if (!std::memchr(line.data(), '"', line.size()) && !SignsOf(Trimmed(line)).numeric)
+        if (!std::memchr(line.data(), '"', line.size()) && !NumericDateStart(Trimmed(line)))
             return;
         std::string_view fields[3];
         splitter_.Split(line, separator_, fields);
@@ -463,14 +472,19 @@ public:
 private:
     StampSigns See(std::string_view stamp)
     {
-        if (order_.Settled() || stamp.empty())
+        if (order_.Settled() || !NumericDateStart(stamp))
             return {};
         const StampSigns signs = SignsOf(stamp);
-        if (order_.See(signs)) {
-            turned_ = true;
-            day_ = stamps::DayCache{};  // what it holds was read the other way round
-        }
+        if (signs.numeric && order_.See(signs))
+            Turned();
         return signs;
+    }
+
+    // At most three times a file: kept out of the way of the reading of every line.
+    [[gnu::noinline, gnu::cold]] void Turned()
+    {
+        turned_ = true;
+        day_ = stamps::DayCache{};  // what it holds was read the other way round
     }
 
     char separator_;
