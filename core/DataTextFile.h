@@ -1,6 +1,7 @@
 // Text files of one data set: one line per point, "date time<SEP>first<SEP>second",
 // with a tab (.txt) or a comma (.csv) as SEP and the locale's date, time and decimal
-// conventions. The null value of the charts travels as "OL".
+// conventions. The null value of the charts travels as "OL". A file written on another
+// desktop reads with its own order of day and month (DataTextFileDateOrder.h).
 #pragma once
 
 #include <QByteArray>

@@ -393,7 +393,7 @@ int CountSeparators(std::string_view line, char separator, Splitter& splitter)
 inline bool NumericDateStart(std::string_view s)
 {
     const auto separator = [](char c) { return c == '.' || c == '/' || c == '-'; };
-    return s.size() >= 6 && IsDigit(s[0]) && (separator(s[1]) || (IsDigit(s[1]) && separator(s[2])));
+    return s.size() >= 5 && IsDigit(s[0]) && (separator(s[1]) || (IsDigit(s[1]) && separator(s[2])));
 }
 
 class LineParser {
@@ -404,7 +404,11 @@ public:
           order_(locale_->monthFirst ? DayMonth::MonthFirst : DayMonth::DayFirst)
     {
     }
-    LineParser(char separator, DayMonth fixed) : LineParser(separator) { order_ = DateOrder::Fixed(fixed); }
+    LineParser(char separator, DayMonth fixed) : LineParser(separator)
+    {
+        order_ = DateOrder::Fixed(fixed);
+        monthFirst_ = fixed == DayMonth::MonthFirst;
+    }
 
     ParsedLine Parse(std::string_view line)
     {
@@ -414,19 +418,15 @@ public:
         if (separators == 0)
             return parsed;
         const std::string_view stamp = Trimmed(fields[0]);
-        const StampSigns signs = See(stamp);
-        bool own = false;
-        if (const std::optional<TDateTime> t =
-                locale_->Stamp(stamp, day_, order_.Order() == DayMonth::MonthFirst, &own)) {
-            parsed.hasTime = true;
-            parsed.time = *t;
-            if (signs.Apart() && !order_.Settled()) {
-                parsed.provisional = true;
-                if (!own && order_.FromDesktop())
-                    order_.NoteApart(stamp, *t);
+        if (order_.Settled() || !NumericDateStart(stamp)) {
+            if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_, monthFirst_)) {
+                parsed.hasTime = true;
+                parsed.time = *t;
+            } else {
+                parsed.timeUnread = !stamp.empty();
             }
         } else {
-            parsed.timeUnread = !stamp.empty();
+            ReadUnsettled(stamp, parsed);
         }
         if (separators == 1) {
             parsed.kind = LineKind::TimeOnly;
@@ -470,6 +470,25 @@ public:
     Splitter& splitter() { return splitter_; }
 
 private:
+    // A numeric date while the file has not shown its order for good: its signs first, then
+    // the date in the order they leave.
+    [[gnu::noinline]] void ReadUnsettled(std::string_view stamp, ParsedLine& parsed)
+    {
+        const StampSigns signs = See(stamp);
+        bool own = false;
+        if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_, monthFirst_, &own)) {
+            parsed.hasTime = true;
+            parsed.time = *t;
+            if (signs.Apart() && !order_.Settled()) {
+                parsed.provisional = true;
+                if (!own && order_.FromDesktop())
+                    order_.NoteApart(stamp, *t);
+            }
+        } else {
+            parsed.timeUnread = !stamp.empty();
+        }
+    }
+
     StampSigns See(std::string_view stamp)
     {
         if (order_.Settled() || !NumericDateStart(stamp))
@@ -484,6 +503,7 @@ private:
     [[gnu::noinline, gnu::cold]] void Turned()
     {
         turned_ = true;
+        monthFirst_ = order_.Order() == DayMonth::MonthFirst;
         day_ = stamps::DayCache{};  // what it holds was read the other way round
     }
 
@@ -492,6 +512,7 @@ private:
     Splitter splitter_;
     stamps::DayCache day_;
     DateOrder order_;
+    bool monthFirst_ = order_.Order() == DayMonth::MonthFirst;
     bool turned_ = false;
 };
 
@@ -675,7 +696,7 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
         const ParsedLine parsed = parser.Parse(line);
         if (parser.TakeTurn())
             provisional.Turn(extent, times, pending, [&](size_t k) {
-                if (!std::isnan(kept_[k].time))
+                if (k < kept_.size() && !std::isnan(kept_[k].time))
                     kept_[k].time = TurnDayAndMonth(kept_[k].time);
             });
         if (parser.Order().Settled())
