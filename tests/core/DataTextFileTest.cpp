@@ -968,3 +968,45 @@ TEST(TextFileReading, DatesReadInTheOrderOfDayAndMonthTheFileShows)
                              "read as 3 January 2026."));
     EXPECT_EQ(DateOrderText("/data/run.txt", Count("01.03.2026 10:00:00\t1\t2\r\n", Tab)), QString());
 }
+
+// The order of a file from the signs of its stamps in turn: the strongest sign met decides,
+// the first number above 12 for good.
+TEST(TextFileDateOrder, TheStrongestSignMetDecides)
+{
+    struct Case {
+        DayMonth desktop;
+        std::vector<const char*> stamps;
+        DayMonth order;
+        bool fromDesktop, settled;
+        int turns;
+    } cases[] = {
+        {DayMonth::DayFirst, {"01/03/2026 10:00:00", "1-3-2026 10:00:00"}, DayMonth::DayFirst, true, false, 0},
+        {DayMonth::MonthFirst, {"01/03/2026 10:00:00"}, DayMonth::MonthFirst, true, false, 0},
+        {DayMonth::MonthFirst, {"01.03.2026 10:00:00"}, DayMonth::DayFirst, false, false, 1},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM"}, DayMonth::MonthFirst, false, false, 1},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00pm"}, DayMonth::MonthFirst, false, false, 1},
+        // Dots before AM/PM, numbers before both.
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM", "01.03.2026 10:00:00"}, DayMonth::DayFirst, false, false, 2},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM", "13/1/2026 10:10:00 PM"}, DayMonth::DayFirst, false, true, 2},
+        {DayMonth::MonthFirst, {"4.13.2026 08:00:00", "01.03.2026 10:00:00"}, DayMonth::MonthFirst, false, true, 0},
+        // The first number above 12 holds against a later one.
+        {DayMonth::DayFirst, {"3/13/2026 10:00:00", "13/3/2026 10:00:00"}, DayMonth::MonthFirst, false, true, 1},
+        // No date in either order, or none numeric: nothing shown.
+        {DayMonth::DayFirst,
+         {"45/03/2026 10:00:00", "13/13/2026 10:00:00", "00/13/2026 10:00:00", "13 Apr 2026 10:00:00 PM",
+          "2026-04-13 10:00:00", "1/3 10:00:00 PM", "1/3/x PM", ""},
+         DayMonth::DayFirst, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        DateOrder order(c.desktop);
+        int turns = 0;
+        for (const char* stamp : c.stamps)
+            turns += order.See(SignsOf(stamp)) ? 1 : 0;
+        EXPECT_EQ(order.Order(), c.order) << c.stamps.front();
+        EXPECT_EQ(order.FromDesktop(), c.fromDesktop) << c.stamps.front();
+        EXPECT_EQ(order.Settled(), c.settled) << c.stamps.front();
+        EXPECT_EQ(turns, c.turns) << c.stamps.front();
+    }
+    // Turned round: the other date at the same time of day.
+    EXPECT_EQ(TurnDayAndMonth(conv::EncodeDateTime(2026, 1, 3, 10, 0, 7)), conv::EncodeDateTime(2026, 3, 1, 10, 0, 7));
+}
