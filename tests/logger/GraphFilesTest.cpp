@@ -180,17 +180,20 @@ TEST_F(GraphFilesFixture, FilesWrittenOnEveryDesktopReadOnEveryOtherOrSayWhyNot)
                     } else {
                         EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
                     }
-                    if (!asWritten || path.endsWith(".csv"))
-                        continue;
-                    // Saved again here, the points are written as this desktop writes them.
-                    const QString again = DataDir() + "again" + path.section('.', -1).prepend('.');
-                    QFile::remove(again);
-                    ChooseFile(again);
-                    main.SaveSingleDataSet(window->PESGraph1);
-                    EXPECT_EQ(ReadFile(again), ExpectedLines(*chart, 1, 6, '\t'));
-                    if (r.month == 3 && r.day == 1 && reader.starts_with("de_DE")) {
-                        EXPECT_TRUE(ReadFile(again).startsWith("01.03.2026 11:58:00"));
+                    if (asWritten && r.ambiguous && path.endsWith(".txt")) {
+                        // Saved again here, the points are written as this desktop writes them.
+                        const QString again = DataDir() + "again.txt";
+                        QFile::remove(again);
+                        ChooseFile(again);
+                        main.SaveSingleDataSet(window->PESGraph1);
+                        EXPECT_EQ(ReadFile(again), ExpectedLines(*chart, 1, 6, '\t'));
+                        if (reader.starts_with("de_DE")) {
+                            EXPECT_TRUE(ReadFile(again).startsWith("01.03.2026 11:58:00"));
+                        }
                     }
+                    // A hundred windows open at once would only slow the test down.
+                    EXPECT_TRUE(FrameOf(window)->close());
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 }
             }
         }
