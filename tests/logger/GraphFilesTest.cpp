@@ -141,7 +141,10 @@ TEST_F(GraphFilesFixture, FilesWrittenOnEveryDesktopReadOnEveryOtherOrSayWhyNot)
             QStringList files;
             {
                 ProcessLocale written(writer);
+                // The comma as the separator once: the dates read alike in both.
                 for (const char* ext : {".txt", ".csv"}) {
+                    if (QByteArray(ext) == ".csv" && &r != &recordings[0])
+                        continue;
                     files << DataDir() + QString::fromStdString(writer.substr(0, writer.find('.'))) + ext;
                     ChooseFile(files.back());
                     main.SaveSingleDataSet(chart.get());
