@@ -143,7 +143,7 @@ void BM_ReadTextFile(benchmark::State& state, const char* locale)
             }
             return true;
         };
-        const int n = textfile::ReadPoints(file, '\t', sink);
+        const int n = textfile::ReadPoints(file, '\t', sink, e.dayMonth);
         gaps.Pause();
         file.close();
         if (n != kLines || e.points != kLines)
@@ -278,5 +278,18 @@ void BM_ReadOtherDesktopsTextFileVsPlainReader(benchmark::State& state, const ch
     ReadVsPlainReader(state, writtenIn, locale);
 }
 KORVANE_IN_EVERY_LOCALE(BM_ReadOtherDesktopsTextFileVsPlainReader, 15);
+
+// A file written in the other order of day and month than this desktop's: read in the order
+// it shows (its first twelve days before a day above 12 settles it).
+void BM_ReadOtherOrderTextFileVsPlainReader(benchmark::State& state, const char* writtenIn, const char* locale)
+{
+    ReadVsPlainReader(state, writtenIn, locale);
+}
+BENCHMARK_CAPTURE(BM_ReadOtherOrderTextFileVsPlainReader, en_US_in_de_DE, "en_US.UTF-8", "de_DE.UTF-8")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+BENCHMARK_CAPTURE(BM_ReadOtherOrderTextFileVsPlainReader, en_GB_in_en_US, "en_GB.UTF-8", "en_US.UTF-8")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace

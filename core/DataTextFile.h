@@ -1,6 +1,7 @@
 // Text files of one data set: one line per point, "date time<SEP>first<SEP>second",
 // with a tab (.txt) or a comma (.csv) as SEP and the locale's date, time and decimal
-// conventions. The null value of the charts travels as "OL".
+// conventions. The null value of the charts travels as "OL". A file written on another
+// desktop reads with its own order of day and month (DataTextFileDateOrder.h).
 #pragma once
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/Conversions.h"
+#include "core/DataTextFileDateOrder.h"
 
 class QIODevice;
 
@@ -113,8 +115,13 @@ struct ParsedLine {
     bool timeUnread = false;
     // A value field that holds text which is neither a number nor "OL".
     bool numberUnread = false;
+    // The time came from a date that the two orders of day and month read as two dates, while
+    // the file had not shown its order for good: a later line may still turn it round.
+    bool provisional = false;
 };
 
+// The line as a file of that line alone: its date in the order of day and month it shows,
+// else in this desktop's.
 ParsedLine ParseLine(const QByteArray& line, char separator);
 
 // What sizes the chart before the values are stored: the number of lines that will
@@ -136,6 +143,17 @@ struct Extent {
     // The reading stopped before a line that would have stored one point more than a chart
     // takes (PointReader::Count only): the points are those up to the limit.
     bool pointLimitReached = false;
+    // Of the lines whose date and time did not read: points that took the time of a line of a
+    // time alone before them, and lines of a time alone, which give no point a time.
+    int unreadTimesTaken = 0;
+    int unreadTimesAlone = 0;
+    // The order of day and month the dates were read in, decided over the whole file.
+    DayMonth dayMonth = DayMonth::DayFirst;
+    // Nothing in the file showed the order, this desktop's was taken, and a date that the
+    // other order reads as another date was not written as this desktop writes: the first
+    // such date as it stands in the file, and what it was read as. Empty otherwise.
+    QString guessedDate;
+    TDateTime guessedDateTime = 0.0;
 };
 
 // keepGoing is called after every line read with the points counted so far, so that a file
@@ -151,8 +169,9 @@ struct ReadSink {
     std::function<bool(int stored)> keepGoing;
 };
 
-// Stores every line with values at the next point index. Returns the points stored.
-int ReadPoints(QIODevice& in, char separator, const ReadSink& sink);
+// Stores every line with values at the next point index, the dates in the order the counting
+// decided (Extent::dayMonth). Returns the points stored.
+int ReadPoints(QIODevice& in, char separator, const ReadSink& sink, DayMonth order);
 
 // The messages of an opening that gave nothing or ended at a line too long to read; each
 // names the file.
@@ -163,6 +182,9 @@ QString EndedEarlyText(const QString& path, int endedAtLine, int pointsRead);
 QString PointLimitText(const QString& path, int pointsRead, bool holdsData);
 // What did not read in this desktop's format, naming the file; empty when everything read.
 QString UnreadText(const QString& path, const Extent& extent);
+// The order of day and month taken for a file that did not show its own, naming the file;
+// empty when the file showed it or nothing depended on it.
+QString DateOrderText(const QString& path, const Extent& extent);
 
 // Both passes of an opening over one reading of the file: Count takes every line apart
 // as CountPoints counts and keeps what it read (16 bytes a stored point, nothing for a line

@@ -4,8 +4,10 @@
 // once from the locale's date and time patterns (DataTextFileStamps.cpp). Whatever these fast paths do not take
 // exactly as the writer writes it goes the slow way, through the locale conversions,
 // so that every line reads as it always did.
+#include <QDate>
 #include <QDir>
 #include <QIODevice>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -385,9 +387,28 @@ int CountSeparators(std::string_view line, char separator, Splitter& splitter)
     return splitter.Split(line, separator, fields);
 }
 
+// A digit, and '.', '/' or '-' after one or two digits: the start of a numeric date. Checked
+// in place for every line, as month names and the dates of files whose order is settled
+// would otherwise pay for a call.
+inline bool NumericDateStart(std::string_view s)
+{
+    const auto separator = [](char c) { return c == '.' || c == '/' || c == '-'; };
+    return s.size() >= 5 && IsDigit(s[0]) && (separator(s[1]) || (IsDigit(s[1]) && separator(s[2])));
+}
+
 class LineParser {
 public:
-    explicit LineParser(char separator) : separator_(separator), locale_(stamps::CurrentLocaleReading()) {}
+    explicit LineParser(char separator)
+        : separator_(separator),
+          locale_(stamps::CurrentLocaleReading()),
+          order_(locale_->monthFirst ? DayMonth::MonthFirst : DayMonth::DayFirst)
+    {
+    }
+    LineParser(char separator, DayMonth fixed) : LineParser(separator)
+    {
+        order_ = DateOrder::Fixed(fixed);
+        monthFirst_ = fixed == DayMonth::MonthFirst;
+    }
 
     ParsedLine Parse(std::string_view line)
     {
@@ -397,11 +418,15 @@ public:
         if (separators == 0)
             return parsed;
         const std::string_view stamp = Trimmed(fields[0]);
-        if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_)) {
-            parsed.hasTime = true;
-            parsed.time = *t;
+        if (order_.Settled() || !NumericDateStart(stamp)) {
+            if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_, monthFirst_)) {
+                parsed.hasTime = true;
+                parsed.time = *t;
+            } else {
+                parsed.timeUnread = !stamp.empty();
+            }
         } else {
-            parsed.timeUnread = !stamp.empty();
+            ReadUnsettled(stamp, parsed);
         }
         if (separators == 1) {
             parsed.kind = LineKind::TimeOnly;
@@ -415,14 +440,136 @@ public:
         return parsed;
     }
 
+    // Only the signs of the order in the line's stamp, for a counting that no longer takes
+    // lines apart; the whole line where its stamp could be the example of a guessed order.
+    void SeeOnly(std::string_view line)
+    {
+        if (order_.Settled())
+            return;
+        // A line whose stamp stands unquoted at its start and begins with no numeric date
+        // shows nothing: it is not split.
+        if (!std::memchr(line.data(), '"', line.size()) && !NumericDateStart(Trimmed(line)))
+            return;
+        std::string_view fields[3];
+        splitter_.Split(line, separator_, fields);
+        const std::string_view stamp = Trimmed(fields[0]);
+        if (See(stamp).Apart() && order_.FromDesktop() && order_.ExampleText().empty())
+            Parse(line);
+    }
+
+    // True once after a stamp turned the order round: the provisional times read before it
+    // are now the other date.
+    bool TakeTurn()
+    {
+        const bool turned = turned_;
+        turned_ = false;
+        return turned;
+    }
+    const DateOrder& Order() const { return order_; }
+
     Splitter& splitter() { return splitter_; }
 
 private:
+    // A numeric date while the file has not shown its order for good: its signs first, then
+    // the date in the order they leave.
+    [[gnu::noinline]] void ReadUnsettled(std::string_view stamp, ParsedLine& parsed)
+    {
+        const StampSigns signs = See(stamp);
+        bool own = false;
+        if (const std::optional<TDateTime> t = locale_->Stamp(stamp, day_, monthFirst_, &own)) {
+            parsed.hasTime = true;
+            parsed.time = *t;
+            if (signs.Apart() && !order_.Settled()) {
+                parsed.provisional = true;
+                if (!own && order_.FromDesktop())
+                    order_.NoteApart(stamp, *t);
+            }
+        } else {
+            parsed.timeUnread = !stamp.empty();
+        }
+    }
+
+    StampSigns See(std::string_view stamp)
+    {
+        if (order_.Settled() || !NumericDateStart(stamp))
+            return {};
+        const StampSigns signs = SignsOf(stamp);
+        if (signs.numeric && order_.See(signs))
+            Turned();
+        return signs;
+    }
+
+    // At most three times a file: kept out of the way of the reading of every line.
+    [[gnu::noinline, gnu::cold]] void Turned()
+    {
+        turned_ = true;
+        monthFirst_ = order_.Order() == DayMonth::MonthFirst;
+        day_ = stamps::DayCache{};  // what it holds was read the other way round
+    }
+
     char separator_;
     std::shared_ptr<const stamps::LocaleReading> locale_;
     Splitter splitter_;
     stamps::DayCache day_;
+    DateOrder order_;
+    bool monthFirst_ = order_.Order() == DayMonth::MonthFirst;
+    bool turned_ = false;
 };
+
+// The times read before the file showed its order for good that a later stamp may still turn
+// round: of stored points (runs of indexes), of the two that span the chart, and the one that
+// lines of a time alone hold for the next point.
+class Provisional {
+public:
+    void Point(size_t k, bool provisional)
+    {
+        if (!provisional)
+            return;
+        if (!runs_.empty() && runs_.back().second == k)
+            ++runs_.back().second;
+        else
+            runs_.emplace_back(k, k + 1);
+    }
+
+    template <typename TurnPoint>
+    void Turn(Extent& extent, int times, double& pending, const TurnPoint& turnPoint)
+    {
+        for (const auto& [from, to] : runs_)
+            for (size_t k = from; k < to; ++k)
+                turnPoint(k);
+        if (span[0] && times >= 1)
+            extent.firstTime = TurnDayAndMonth(extent.firstTime);
+        if (span[1] && times >= 2)
+            extent.secondTime = TurnDayAndMonth(extent.secondTime);
+        if (this->pending && !std::isnan(pending))
+            pending = TurnDayAndMonth(pending);
+    }
+
+    // Once the order is settled nothing turns any more.
+    void Forget()
+    {
+        if (runs_.empty() && !span[0] && !span[1] && !pending)
+            return;
+        std::vector<std::pair<size_t, size_t>>().swap(runs_);
+        span[0] = span[1] = pending = false;
+    }
+
+    bool span[2] = {false, false};
+    bool pending = false;
+
+private:
+    std::vector<std::pair<size_t, size_t>> runs_;
+};
+
+// What the reading decided about the order of day and month, for the extent.
+void TakeOrder(Extent& extent, const DateOrder& order)
+{
+    extent.dayMonth = order.Order();
+    if (order.Guessed()) {
+        extent.guessedDate = QString::fromUtf8(order.ExampleText().data(), qsizetype(order.ExampleText().size()));
+        extent.guessedDateTime = order.ExampleTime();
+    }
+}
 
 }  // namespace
 
@@ -462,40 +609,56 @@ Extent CountPoints(QIODevice& in, char separator, const std::function<bool(int c
     Extent extent;
     LineReader reader(in);
     LineParser parser(separator);
+    Provisional provisional;
     std::string_view line;
     int times = 0;
     double pending = kNoTime;  // the time lines with one separator give the next point
     while (reader.Next(line)) {
         // Once a point holds data and two times were read, the rest of the file can only add
-        // to the count: its lines are not taken apart.
+        // to the count and show the order of its dates: its lines are not taken apart.
         const int separators = CountSeparators(line, separator, parser.splitter());
         const bool settled = extent.holdsData && times >= 2;
         if (settled) {
             if (separators >= 2)
                 ++extent.points;
+            if (separators > 0)
+                parser.SeeOnly(line);
         } else if (separators > 0) {
             const ParsedLine parsed = parser.Parse(line);
-            if (parsed.hasTime)
+            if (parser.TakeTurn())
+                provisional.Turn(extent, times, pending, [](size_t) {});
+            if (parsed.hasTime) {
                 pending = parsed.time;
+                provisional.pending = parsed.provisional;
+            }
             if (parsed.kind == LineKind::Values) {
+                const int before = times;
                 CountValuesLine(extent, times, pending, parsed);
+                if (times > before)
+                    provisional.span[before] = parsed.provisional;
                 pending = kNoTime;
+                provisional.pending = false;
             }
         }
+        if (parser.TakeTurn())
+            provisional.Turn(extent, times, pending, [](size_t) {});
+        if (parser.Order().Settled())
+            provisional.Forget();
         if (keepGoing && !keepGoing(extent.points))
             break;
     }
     if (times == 1)
         extent.secondTime = extent.firstTime;
     extent.endedAtLine = reader.EndedAtLine();
+    TakeOrder(extent, parser.Order());
     return extent;
 }
 
-int ReadPoints(QIODevice& in, char separator, const ReadSink& sink)
+int ReadPoints(QIODevice& in, char separator, const ReadSink& sink, DayMonth order)
 {
     int k = 0;
     LineReader reader(in);
-    LineParser parser(separator);
+    LineParser parser(separator, order);
     std::string_view line;
     double pending = kNoTime;
     while (reader.Next(line)) {
@@ -526,14 +689,30 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
     Extent extent;
     LineReader reader(in);
     LineParser parser(separator_);
+    Provisional provisional;
     std::string_view line;
     int times = 0;
     double pending = kNoTime;
     while (reader.Next(line)) {
         const ParsedLine parsed = parser.Parse(line);
-        if (parsed.hasTime)
+        if (parser.TakeTurn())
+            provisional.Turn(extent, times, pending, [&](size_t k) {
+                if (k < kept_.size() && !std::isnan(kept_[k].time))
+                    kept_[k].time = TurnDayAndMonth(kept_[k].time);
+            });
+        if (parser.Order().Settled())
+            provisional.Forget();
+        if (parsed.hasTime) {
             pending = parsed.time;
-        extent.unreadTimes += parsed.timeUnread ? 1 : 0;
+            provisional.pending = parsed.provisional;
+        }
+        if (parsed.timeUnread) {
+            ++extent.unreadTimes;
+            if (parsed.kind == LineKind::TimeOnly)
+                ++extent.unreadTimesAlone;
+            else if (!std::isnan(pending))  // only lines of a time alone leave one pending
+                ++extent.unreadTimesTaken;
+        }
         extent.unreadNumbers += parsed.numberUnread ? 1 : 0;
         if (parsed.kind == LineKind::Values) {
             if (extent.points >= maxPoints_) {
@@ -542,12 +721,19 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
                 pending = kNoTime;
                 break;
             }
-            if (kept_.empty() && !HoldsData(pending, parsed))
+            // A point before the first with data has no time to turn: it is only counted.
+            if (kept_.empty() && !HoldsData(pending, parsed)) {
                 ++leadingEmpty_;
-            else
+            } else {
+                provisional.Point(kept_.size(), provisional.pending);
                 kept_.push_back(Kept{pending, parsed.first, parsed.second});
+            }
+            const int before = times;
             CountValuesLine(extent, times, pending, parsed);
+            if (times > before)
+                provisional.span[before] = parsed.provisional;
             pending = kNoTime;
+            provisional.pending = false;
         }
         if (keepGoing && !keepGoing(extent.points)) {
             // A Cancel keeps the points read so far and nothing beyond them: a time that
@@ -560,6 +746,7 @@ Extent PointReader::Count(QIODevice& in, const std::function<bool(int counted)>&
     if (times == 1)
         extent.secondTime = extent.firstTime;
     extent.endedAtLine = reader.EndedAtLine();
+    TakeOrder(extent, parser.Order());
     return extent;
 }
 
@@ -618,7 +805,43 @@ QString UnreadDetail(const Extent& extent)
         .arg(conv::DateToStr(example), conv::TimeToStr(example), FormatValue(12.5), parts.join(QStringLiteral(", ")));
 }
 
+// What became of the points of lines whose date and time did not read: a line of a time
+// alone before such a line gives its point that time.
+QString UnreadTimesOutcome(const Extent& extent)
+{
+    const int taken = extent.unreadTimesTaken, alone = extent.unreadTimesAlone;
+    const int none = extent.unreadTimes - taken - alone;
+    if (taken <= 0 && alone <= 0)
+        return QStringLiteral(" Their points have no time of their own.");
+    QStringList parts;
+    if (none > 0)
+        parts << (none == 1 ? QStringLiteral("1 point has no time") : QStringLiteral("%1 points have no time").arg(none));
+    if (taken > 0)
+        parts << (taken == 1 ? QStringLiteral("1 point took the time of a line before it that holds only a time")
+                             : QStringLiteral("%1 points took the times of lines before them that hold only a time")
+                                   .arg(taken));
+    if (alone > 0)
+        parts << (alone == 1 ? QStringLiteral("1 line holds only a time, which no point takes")
+                             : QStringLiteral("%1 lines hold only a time, which no point takes").arg(alone));
+    const QString last = parts.takeLast();
+    return QStringLiteral(" Of these, %1.")
+        .arg(parts.isEmpty() ? last : parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
 }  // namespace
+
+QString DateOrderText(const QString& path, const Extent& extent)
+{
+    if (extent.guessedDate.isEmpty())
+        return {};
+    int year, month, day, hour, minute, second, ms;
+    conv::DecodeDateTime(extent.guessedDateTime, year, month, day, hour, minute, second, ms);
+    return QStringLiteral("The dates of %1 were read as %2, this desktop's order: nothing in the file shows in which "
+                          "order its days and months were written, and \"%3\" was read as %4.")
+        .arg(conv::QuotedPath(path),
+             extent.dayMonth == DayMonth::MonthFirst ? QStringLiteral("month/day") : QStringLiteral("day/month"),
+             extent.guessedDate, QLocale::c().toString(QDate(year, month, day), QStringLiteral("d MMMM yyyy")));
+}
 
 QString NoDataText(const QString& path, const Extent& extent)
 {
@@ -643,7 +866,7 @@ QString UnreadText(const QString& path, const Extent& extent)
         return {};
     QString text = QStringLiteral("Some lines of %1 do not read %2.").arg(conv::QuotedPath(path), detail);
     if (extent.unreadTimes > 0)
-        text += QStringLiteral(" Their points have no time of their own.");
+        text += UnreadTimesOutcome(extent);
     if (extent.unreadNumbers > 0)
         text += QStringLiteral(" Numbers that do not read show as OL.");
     return text;

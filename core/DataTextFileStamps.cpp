@@ -453,7 +453,7 @@ private:
     bool twelveHour_ = false;
 };
 
-OtherDesktop OtherDesktopStamp(std::string_view s, const LocaleReading& reading, TDateTime& time)
+OtherDesktop OtherDesktopStamp(std::string_view s, bool monthFirst, TDateTime& time)
 {
     static constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -486,15 +486,15 @@ OtherDesktop OtherDesktopStamp(std::string_view s, const LocaleReading& reading,
         day = first;
     } else {
         const char separator = i < s.size() ? s[i] : 0;
-        if (!reading.numericDates || (separator != '.' && separator != '/' && separator != '-'))
+        if (separator != '.' && separator != '/' && separator != '-')
             return OtherDesktop::NotThisForm;
         ++i;
         if (!number(1, 2, second))
             return OtherDesktop::NotThisForm;
         if (!literal(separator))
             return OtherDesktop::NotThisForm;
-        month = reading.monthFirst ? first : second;
-        day = reading.monthFirst ? second : first;
+        month = monthFirst ? first : second;
+        day = monthFirst ? second : first;
     }
     if (!number(4, 4, year) || !literal(' '))
         return OtherDesktop::NotThisForm;
@@ -518,17 +518,51 @@ OtherDesktop OtherDesktopStamp(std::string_view s, const LocaleReading& reading,
     return OtherDesktop::Read;
 }
 
-std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& day) const
+namespace {
+
+// The text with its first two numbers changed round, "1/3/26 10:00" for "3/1/26 10:00", so
+// that the locale conversion reads them in the other order; empty for a text that does not
+// begin with two numbers of one or two digits and a separator after each.
+std::string SwapLeadingNumbers(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
+    const size_t firstEnd = i;
+    if (firstEnd == 0 || firstEnd > 2 || i >= s.size())
+        return {};
+    const char separator = s[i++];
+    const size_t secondStart = i;
+    while (i < s.size() && IsDigit(s[i]))
+        ++i;
+    if (i == secondStart || i - secondStart > 2 || i >= s.size() || s[i] != separator)
+        return {};
+    std::string swapped;
+    swapped.reserve(s.size());
+    swapped.append(s.substr(secondStart, i - secondStart)).append(1, separator).append(s.substr(0, firstEnd));
+    swapped.append(s.substr(i));
+    return swapped;
+}
+
+}  // namespace
+
+std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& day, bool fileMonthFirst,
+                                              bool* ownForm) const
 {
     if (text.empty())
         return std::nullopt;
-    if (pattern)
-        if (const std::optional<TDateTime> t = pattern->Parse(text, day))
+    // In the other order this desktop's patterns would read the numbers the wrong way round.
+    const bool turned = fileMonthFirst != monthFirst;
+    if (pattern && !turned)
+        if (const std::optional<TDateTime> t = pattern->Parse(text, day)) {
+            if (ownForm)
+                *ownForm = true;
             return t;
+        }
     // Before the locale conversion, which takes microseconds to refuse a line: where both
     // read a text they give the same time.
     TDateTime other = 0.0;
-    switch (OtherDesktopStamp(text, *this, other)) {
+    switch (OtherDesktopStamp(text, fileMonthFirst, other)) {
     case OtherDesktop::Read:
         return other;
     case OtherDesktop::NoSuchDate:
@@ -538,7 +572,18 @@ std::optional<TDateTime> LocaleReading::Stamp(std::string_view text, DayCache& d
     }
     if (day.anyRefused && text == day.refused)
         return std::nullopt;
-    const std::optional<TDateTime> t = ReadTime(text);
+    std::optional<TDateTime> t;
+    if (!turned) {
+        t = ReadTime(text);
+    } else if (const std::string swapped = SwapLeadingNumbers(text); !swapped.empty()) {
+        t = ReadTime(swapped);
+    } else {
+        // No numbers to change round (month names and the like): read as it stands.
+        if (pattern)
+            t = pattern->Parse(text, day);
+        if (!t)
+            t = ReadTime(text);
+    }
     if (!t) {
         day.refused.assign(text);
         day.anyRefused = true;
@@ -562,12 +607,10 @@ LocaleReading MakeLocaleReading(const QLocale& l)
     const QChar sep = conv::DecimalSeparator();
     if (sep == QLatin1Char('.') || sep == QLatin1Char(','))
         r.decimal = char(sep.unicode());
-    // The order of day, month and year in the locale's own date.
+    // The order of day and month in the locale's own date.
     const QString format = conv::ShortDateFormat(l);
-    const qsizetype d = format.indexOf(QLatin1Char('d')), m = format.indexOf(QLatin1Char('M')),
-                    y = format.indexOf(QLatin1Char('y'));
-    r.numericDates = d >= 0 && m >= 0 && y > d && y > m;
-    r.monthFirst = m < d;
+    const qsizetype d = format.indexOf(QLatin1Char('d')), m = format.indexOf(QLatin1Char('M'));
+    r.monthFirst = m >= 0 && d >= 0 && m < d;
     if (std::optional<StampPattern> made = StampPattern::Make(l))
         r.pattern = std::make_shared<const StampPattern>(std::move(*made));
     if (r.pattern) {

@@ -35,24 +35,23 @@ struct LocaleReading {
     QLocale locale;
     char decimal = 0;  // the decimal separator; 0 when it is no '.' or ','
     std::shared_ptr<const StampPattern> pattern;  // none where the quick way is not sure
-    // How the stamps the writer writes on other desktops read here (see OtherDesktopStamp):
-    // numeric dates only where the locale's own date ends with the year, in its order of
-    // day and month.
-    bool numericDates = false;
+    // This desktop's order of day and month, taken for a file that shows none.
     bool monthFirst = false;
 
-    std::optional<TDateTime> Stamp(std::string_view text, DayCache& day) const;
+    // The stamp with day and month in the file's order (see OtherDesktopStamp). ownForm, when
+    // given, tells whether the text is written exactly as this desktop writes its stamps.
+    std::optional<TDateTime> Stamp(std::string_view text, DayCache& day, bool fileMonthFirst,
+                                   bool* ownForm = nullptr) const;
     // The quick way alone: nothing where it does not take the text.
     std::optional<TDateTime> QuickStamp(std::string_view text, DayCache& day) const;
 };
 
 // Stamps as the writer writes them on the desktops the program runs on: "13.04.2026",
-// "13/04/2026", "13-04-2026", "4/13/2026" (day and month in the reading locale's order) or
+// "13/04/2026", "13-04-2026", "4/13/2026" (day and month in the given order) or
 // "13 Apr 2026" (the C locale's month names), a blank, then "08:05:09" or "8:05:09 AM".
-// NoSuchDate: the text has that form but names no date, which the locale conversion, reading
-// day and month in the same order, does not take either.
+// NoSuchDate: the text has that form but names no date in that order.
 enum class OtherDesktop { Read, NotThisForm, NoSuchDate };
-OtherDesktop OtherDesktopStamp(std::string_view text, const LocaleReading& reading, TDateTime& time);
+OtherDesktop OtherDesktopStamp(std::string_view text, bool monthFirst, TDateTime& time);
 
 // The reading of the conversions' locale now.
 std::shared_ptr<const LocaleReading> CurrentLocaleReading();

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         highest = std::max(highest, k);
     };
-    const int stored = textfile::ReadPoints(reading, sep, sink);
+    const int stored = textfile::ReadPoints(reading, sep, sink, extent.dayMonth);
     // The chart is sized from the count: nothing may land beyond it.
     if (stored > extent.points || highest >= std::max(extent.points, 1) + 1)
         std::abort();

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const textfile::Extent onceExtent = reader.Count(once);
     if (onceExtent.points != extent.points || onceExtent.firstTime != extent.firstTime ||
         onceExtent.secondTime != extent.secondTime || onceExtent.holdsData != extent.holdsData ||
-        onceExtent.endedAtLine != extent.endedAtLine)
+        onceExtent.endedAtLine != extent.endedAtLine || onceExtent.dayMonth != extent.dayMonth ||
+        onceExtent.guessedDate != extent.guessedDate || onceExtent.guessedDateTime != extent.guessedDateTime)
         std::abort();
     // Only stored points are kept: lines that store none cost nothing.
     if (reader.KeptPoints() != size_t(onceExtent.points))
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QBuffer twice(&bytes);
     twice.open(QIODevice::ReadOnly);
     if (Record([&](const textfile::ReadSink& s) { return reader.Read(s); }) !=
-        Record([&](const textfile::ReadSink& s) { return textfile::ReadPoints(twice, sep, s); }))
+        Record([&](const textfile::ReadSink& s) { return textfile::ReadPoints(twice, sep, s, extent.dayMonth); }))
         std::abort();
     return 0;
 }

@@ -381,6 +381,11 @@ void TfrmMain::OpenTextFile(const QString& path, char separator)
     if (alive)
         if (const QString unread = textfile::UnreadText(path, extent); !unread.isEmpty())
             platform::ShowMessage(unread);
+    // Dates that another desktop would read as other dates, in a file that does not show its
+    // order of day and month, are said once with the order taken.
+    if (alive)
+        if (const QString order = textfile::DateOrderText(path, extent); !order.isEmpty())
+            platform::ShowMessage(order);
 }
 
 TfrmMain::SaveOutcome TfrmMain::SaveSingleDataSet(PESGraph* chart)

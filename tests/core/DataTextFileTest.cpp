@@ -88,7 +88,10 @@ ReadBack Read(QByteArray bytes, char sep, int stopAfter = -1)
         at(k).second = b;
     };
     sink.keepGoing = [&](int stored) { return stored != stopAfter; };
-    back.stored = ReadPoints(buffer, sep, sink);
+    // Both passes, as an opening makes them: the counting decides the order of day and month.
+    const DayMonth order = CountPoints(buffer, sep).dayMonth;
+    buffer.seek(0);
+    back.stored = ReadPoints(buffer, sep, sink, order);
     return back;
 }
 
@@ -459,7 +462,9 @@ std::vector<ParsedLine> ReadEveryLine(const std::vector<QByteArray>& lines, char
         got.at(size_t(k)).first = a;
         got.at(size_t(k)).second = b;
     };
-    ReadPoints(buffer, sep, sink);
+    const DayMonth order = CountPoints(buffer, sep).dayMonth;
+    buffer.seek(0);
+    ReadPoints(buffer, sep, sink, order);
     return got;
 }
 
@@ -805,12 +810,13 @@ TEST(TextFileReading, HandEditedLinesReadInTheLocalesOrder)
 }
 
 // The stamps and numbers the writer writes on the other desktops the program runs on: dates
-// with '.', '/' or '-' in this desktop's order of day and month, the C locale's month names,
-// "AM"/"PM" after the time, and either decimal separator. What still does not read is marked,
-// so that the opening can say so.
-TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInThisDesktopsOrder)
+// with '.', '/' or '-', the C locale's month names, "AM"/"PM" after the time, and either
+// decimal separator. A line alone reads in the order of day and month it shows, else in this
+// desktop's. What still does not read is marked, so that the opening can say so.
+TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInTheOrderTheyShow)
 {
     const TDateTime morning = conv::EncodeDateTime(2026, 4, 13, 8, 5, 9);
+    const TDateTime march = conv::EncodeDateTime(2026, 3, 1, 10, 10, 0);
     struct Case {
         const char* locale;
         const char* stamp;
@@ -820,19 +826,29 @@ TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInThisDesktopsOrder)
         {"de_DE.UTF-8", "13-04-2026 08:05:09", morning},
         {"de_DE.UTF-8", "13 Apr 2026 08:05:09", morning},
         {"de_DE.UTF-8", "13/04/2026 8:05:09 PM", conv::EncodeDateTime(2026, 4, 13, 20, 5, 9)},
-        {"de_DE.UTF-8", "4/13/2026 8:05:09 AM", std::nullopt},  // no 13th month
-        {"de_DE.UTF-8", "1/4/2026 12:05:09 AM", conv::EncodeDateTime(2026, 4, 1, 0, 5, 9)},  // day first here
+        {"de_DE.UTF-8", "4/13/2026 8:05:09 AM", morning},  // a 13th month is none
+        {"de_DE.UTF-8", "3/1/2026 10:10:00 AM", march},  // AM/PM: month first, as en_US writes
+        {"de_DE.UTF-8", "1/4/2026 12:05:09 AM", conv::EncodeDateTime(2026, 1, 4, 0, 5, 9)},
         {"de_DE.UTF-8", "13/04.2026 08:05:09", std::nullopt},
         {"de_DE.UTF-8", "013/04/2026 08:05:09", std::nullopt},
         {"de_DE.UTF-8", "13/04/2026 13:05:09 PM", std::nullopt},
+        {"de_DE.UTF-8", "13/13/2026 08:05:09", std::nullopt},
+        {"de_DE.UTF-8", "4/31/2026 8:05:09 AM", std::nullopt},  // no 31 April
         {"fr_FR.UTF-8", "13.04.2026 08:05:09", morning},
         {"en_GB.UTF-8", "13.04.2026 08:05:09", morning},
+        {"en_GB.UTF-8", "01/03/2026 10:10:00", march},  // nothing shown: this desktop's order
         {"C.UTF-8", "13.04.2026 08:05:09", morning},
-        {"C.UTF-8", "4/13/2026 8:05:09 AM", std::nullopt},
-        {"en_US.UTF-8", "4.13.2026 08:05:09", morning},  // month first here
-        {"en_US.UTF-8", "13/04/2026 08:05:09", std::nullopt},
+        {"C.UTF-8", "4/13/2026 8:05:09 AM", morning},
+        {"en_US.UTF-8", "4.13.2026 08:05:09", morning},  // the numbers before the dots
+        {"en_US.UTF-8", "01.03.2026 10:10:00", march},  // dots: day first
+        {"en_US.UTF-8", "13/04/2026 08:05:09", morning},
+        {"en_US.UTF-8", "03/01/2026 10:10:00", march},  // nothing shown: this desktop's order
         {"en_US.UTF-8", "13 Apr 2026 08:05:09", morning},
         {"en_US.UTF-8", "13 Apr 2026 12:05:09 PM", conv::EncodeDateTime(2026, 4, 13, 12, 5, 9)},
+        // Not as the writer writes, read by the locale conversion with the numbers in the
+        // order shown.
+        {"en_US.UTF-8", "13/4/26 08:05", conv::EncodeDateTime(2026, 4, 13, 8, 5, 0)},
+        {"en_GB.UTF-8", "4/13/26 08:05", conv::EncodeDateTime(2026, 4, 13, 8, 5, 0)},
     };
     for (const Case& c : cases) {
         ProcessLocale locale(c.locale);
@@ -843,10 +859,9 @@ TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInThisDesktopsOrder)
             EXPECT_EQ(p.time, *c.time) << c.locale << " " << c.stamp;
         }
     }
-    // A locale whose own dates begin with the year reads no numeric dates of other desktops,
-    // whose order it cannot know; month names it reads.
+    // A locale whose own dates begin with the year reads them too, and month names.
     conv::SetFormatLocale(QLocale(QStringLiteral("ja_JP")));
-    EXPECT_FALSE(ParseLine("13/04/2026 08:05:09\t1\t2", Tab).hasTime);
+    EXPECT_EQ(ParseLine("13/04/2026 08:05:09\t1\t2", Tab).time, morning);
     EXPECT_EQ(ParseLine("13 Apr 2026 08:05:09\t1\t2", Tab).time, morning);
     conv::ResetFormatLocale();
 
@@ -874,27 +889,198 @@ TEST(TextFileReading, OtherDesktopsStampsAndNumbersReadInThisDesktopsOrder)
     }
 }
 
-// The counting tells how many lines did not read, by part.
-TEST(TextFileReading, TheCountingTellsHowManyLinesDidNotReadAndWhichPart)
+// The counting tells how many lines did not read, by part, and what became of their points:
+// none has a time of its own, but a line of a time alone before one gives it that time.
+TEST(TextFileReading, TheCountingTellsHowManyLinesDidNotReadAndWhatBecameOfThem)
 {
     ProcessLocale locale("en_GB.UTF-8");
-    const QByteArray file = "13/04/2026 08:05:09\t1.5\t2.5\r\n"
-                            "4/13/2026 8:05:19 AM\t1.5\t2.5\r\n"
-                            "4/13/2026 8:05:29 AM\t1.5\r\n"
-                            "13/04/2026 08:05:39\tabc\tOL\r\n"
-                            "junk without separators\r\n"
-                            "\t\t\r\n";
-    QByteArray bytes = file;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    PointReader reader(Tab);
-    const Extent e = reader.Count(buffer);
-    EXPECT_EQ(e.points, 4);
-    EXPECT_EQ(e.unreadTimes, 2);
-    EXPECT_EQ(e.unreadNumbers, 1);
-    EXPECT_EQ(UnreadText("/data/run.txt", e),
-              QStringLiteral("Some lines of \"/data/run.txt\" do not read in this desktop's format (dates and times as "
-                             "\"13/04/2026 08:05:09\", numbers as \"12.5\"): in 2 lines the date and time, in 1 line a "
-                             "number. Their points have no time of their own. Numbers that do not read show as OL."));
+    const QString head = QStringLiteral("Some lines of \"/data/run.txt\" do not read in this desktop's format (dates and "
+                                        "times as \"13/04/2026 08:05:09\", numbers as \"12.5\"): ");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        int points, unreadTimes, unreadNumbers;
+        QString said;  // after the head
+    } cases[] = {
+        {"dates against the file's order, a line of a time alone, a number",
+         "13/04/2026 08:05:09\t1.5\t2.5\r\n"
+         "4/13/2026 8:05:19 AM\t1.5\t2.5\r\n"
+         "4/13/2026 8:05:29 AM\t1.5\r\n"
+         "13/04/2026 08:05:39\tabc\tOL\r\n"
+         "junk without separators\r\n"
+         "\t\t\r\n",
+         4, 2, 1,
+         "in 2 lines the date and time, in 1 line a number. Of these, 1 point has no time and 1 line holds only a "
+         "time, which no point takes. Numbers that do not read show as OL."},
+        {"points without a time", "junk\t1\t2\r\n13/04/2026 08:05:09\t1\t2\r\nmore junk\t1\t2\r\n", 3, 2, 0,
+         "in 2 lines the date and time. Their points have no time of their own."},
+        {"a point that takes the time of the line before it",
+         "13/04/2026 08:05:09\t\r\njunk\t1.5\t2.5\r\njunk\t1\t2\r\n13/04/2026 08:05:29\tOL\tOL\r\n", 3, 2, 0,
+         "in 2 lines the date and time. Of these, 1 point has no time and 1 point took the time of a line before it "
+         "that holds only a time."},
+        {"points that all take times",
+         "13/04/2026 08:00:00\t\r\nx\t1\t2\r\n13/04/2026 08:00:10\t\r\ny\t1\t2\r\n", 2, 2, 0,
+         "in 2 lines the date and time. Of these, 2 points took the times of lines before them that hold only a time."},
+    };
+    for (const Case& c : cases) {
+        QByteArray bytes = c.file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab);
+        const Extent e = reader.Count(buffer);
+        EXPECT_EQ(e.points, c.points) << c.what;
+        EXPECT_EQ(e.unreadTimes, c.unreadTimes) << c.what;
+        EXPECT_EQ(e.unreadNumbers, c.unreadNumbers) << c.what;
+        EXPECT_EQ(UnreadText("/data/run.txt", e), head + c.said) << c.what;
+    }
     EXPECT_EQ(UnreadText("/data/run.txt", Extent{}), QString());
+}
+
+// A file's numeric dates read in the order of day and month the file shows, wherever in it
+// the sign stands: the times read before it turn round with it. Where the file shows none,
+// this desktop's order is taken, and a date that a desktop of the other order reads as
+// another date (and that is not written as this desktop writes) is kept to say so.
+TEST(TextFileReading, DatesReadInTheOrderOfDayAndMonthTheFileShows)
+{
+    const auto at = [](int month, int day, int hour, int minute = 0, int second = 0) {
+        return std::optional<TDateTime>(conv::EncodeDateTime(2026, month, day, hour, minute, second));
+    };
+    const QByteArray british = "01/03/2026 10:00:00\t1.0\t2.0\r\n02/03/2026 10:00:00\t1.0\t2.0\r\n";
+    struct Case {
+        const char* what;
+        const char* locale;
+        QByteArray file;
+        std::vector<std::optional<TDateTime>> times;  // of the points stored; none: no time
+        DayMonth order;
+        const char* guessed;  // the date kept to say the order taken; "": nothing said
+    } cases[] = {
+        {"3/12 then 3/13", "en_GB.UTF-8", "3/12/2026 10:00:00\t1\t2\r\n3/13/2026 10:00:00\t1\t2\r\n",
+         {at(3, 12, 10), at(3, 13, 10)}, DayMonth::MonthFirst, ""},
+        {"en_US's in de_DE", "de_DE.UTF-8", "3/1/2026 10:10:00 AM\t1,0\t2,0\r\n3/1/2026 1:10:10 PM\t1,0\t2,0\r\n",
+         {at(3, 1, 10, 10), at(3, 1, 13, 10, 10)}, DayMonth::MonthFirst, ""},
+        {"de_DE's in en_US", "en_US.UTF-8", "01.03.2026 10:00:00\t1,0\t2,0\r\n", {at(3, 1, 10)}, DayMonth::DayFirst, ""},
+        {"en_GB's in en_US", "en_US.UTF-8", british, {at(1, 3, 10), at(2, 3, 10)}, DayMonth::MonthFirst, "01/03/2026"},
+        {"en_GB's in de_DE", "de_DE.UTF-8", british, {at(3, 1, 10), at(3, 2, 10)}, DayMonth::DayFirst, "01/03/2026"},
+        // Written as this desktop writes: taken as written here.
+        {"en_GB's in en_GB", "en_GB.UTF-8", british, {at(3, 1, 10), at(3, 2, 10)}, DayMonth::DayFirst, ""},
+        {"en_GB's in fr_FR", "fr_FR.UTF-8", british, {at(3, 1, 10), at(3, 2, 10)}, DayMonth::DayFirst, ""},
+        {"typed by hand", "en_GB.UTF-8", british + "1/3/2026 10:00:10\t1\t2\r\n",
+         {at(3, 1, 10), at(3, 2, 10), at(3, 1, 10, 0, 10)}, DayMonth::DayFirst, "1/3/2026"},
+        {"day and month the same", "en_US.UTF-8", "03/03/2026 10:00:00\t1\t2\r\n", {at(3, 3, 10)}, DayMonth::MonthFirst,
+         ""},
+        // AM/PM says month first; the numbers say day first and turn what was read before
+        // them; a later number against them does not read.
+        {"signs against each other", "en_GB.UTF-8",
+         "01/03/2026 10:00:00 AM\t1\t2\r\n"
+         "02/03/2026 11:00:00\t\r\n"
+         "x\t1\t2\r\n"
+         "13/03/2026 10:00:00\t1\t2\r\n"
+         "03/14/2026 10:00:00\t1\t2\r\n"
+         "05/03/2026 10:00:00\t1\t2\r\n",
+         {at(3, 1, 10), at(3, 2, 11), at(3, 13, 10), std::nullopt, at(3, 5, 10)}, DayMonth::DayFirst, ""},
+        {"a time alone turned before its point", "en_GB.UTF-8", "3/1/2026 09:00:00\t\r\n3/13/2026 25:00:00\t1\t2\r\n",
+         {at(3, 1, 9)}, DayMonth::MonthFirst, ""},
+        {"dots before AM/PM", "en_US.UTF-8", "1/3/2026 10:00:00 AM\t1\t2\r\n01.03.2026 10:00:00\t1\t2\r\n",
+         {at(3, 1, 10), at(3, 1, 10)}, DayMonth::DayFirst, ""},
+        // The sign after the first lines, which fix the time span already.
+        {"a late sign", "en_GB.UTF-8",
+         "01/03/2026 10:00:00\t1\t2\r\n01/03/2026 10:00:10\t1\t2\r\n02/03/2026 10:00:00\t1\t2\r\n"
+         "03/13/2026 10:00:00\t1\t2\r\n",
+         {at(1, 3, 10), at(1, 3, 10, 0, 10), at(2, 3, 10), at(3, 13, 10)}, DayMonth::MonthFirst, ""},
+        {"a late guess", "en_GB.UTF-8", british + british + "1/2/2026 10:00:10\t1\t2\r\n",
+         {at(3, 1, 10), at(3, 2, 10), at(3, 1, 10), at(3, 2, 10), at(2, 1, 10, 0, 10)}, DayMonth::DayFirst, "1/2/2026"},
+    };
+    for (const Case& c : cases) {
+        ProcessLocale locale(c.locale);
+        SCOPED_TRACE(std::string(c.what) + " in " + c.locale);
+        const Extent counted = Count(c.file, Tab);
+        const ReadBack twoPasses = Read(c.file, Tab);
+        QByteArray bytes = c.file;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        PointReader reader(Tab);
+        const Extent once = reader.Count(buffer);
+        std::vector<std::optional<TDateTime>> kept(size_t(once.points));
+        ReadSink sink;
+        sink.setTime = [&](int k, TDateTime x) {
+            if (size_t(k) < kept.size())
+                kept[size_t(k)] = x;
+        };
+        EXPECT_EQ(reader.Read(sink), int(c.times.size()));
+        ASSERT_EQ(twoPasses.stored, int(c.times.size()));
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            EXPECT_EQ(kept[i], c.times[i]) << i;
+            EXPECT_EQ(twoPasses.points[i].x, c.times[i].value_or(0.0)) << i;
+        }
+        for (const Extent& e : {counted, once}) {
+            EXPECT_EQ(e.dayMonth, c.order);
+            EXPECT_EQ(e.guessedDate, QString::fromLatin1(c.guessed));
+            EXPECT_EQ(e.firstTime, once.firstTime);
+            EXPECT_EQ(e.secondTime, once.secondTime);
+        }
+        // The span comes from the first two points with times of their own, as they read in the end.
+        std::vector<TDateTime> own;
+        for (const auto& t : c.times)
+            if (t && own.size() < 2 && std::string_view(c.what) != "signs against each other" &&
+                std::string_view(c.what) != "a time alone turned before its point")
+                own.push_back(*t);
+        if (own.size() == 2) {
+            EXPECT_EQ(once.firstTime, own[0]);
+            EXPECT_EQ(once.secondTime, own[1]);
+        }
+        if (std::string_view(c.what) == "signs against each other") {
+            EXPECT_EQ(once.firstTime, *at(3, 1, 10));  // turned round
+            EXPECT_EQ(once.secondTime, *at(3, 13, 10));
+        }
+    }
+    ProcessLocale locale("en_US.UTF-8");
+    const Extent guessed = Count(british, Tab);
+    EXPECT_EQ(guessed.guessedDateTime, *at(1, 3, 10));
+    EXPECT_EQ(DateOrderText("/data/run.txt", guessed),
+              QStringLiteral("The dates of \"/data/run.txt\" were read as month/day, this desktop's order: nothing in "
+                             "the file shows in which order its days and months were written, and \"01/03/2026\" was "
+                             "read as 3 January 2026."));
+    EXPECT_EQ(DateOrderText("/data/run.txt", Count("01.03.2026 10:00:00\t1\t2\r\n", Tab)), QString());
+}
+
+// The order of a file from the signs of its stamps in turn: the strongest sign met decides,
+// the first number above 12 for good.
+TEST(TextFileDateOrder, TheStrongestSignMetDecides)
+{
+    struct Case {
+        DayMonth desktop;
+        std::vector<const char*> stamps;
+        DayMonth order;
+        bool fromDesktop, settled;
+        int turns;
+    } cases[] = {
+        {DayMonth::DayFirst, {"01/03/2026 10:00:00", "1-3-2026 10:00:00"}, DayMonth::DayFirst, true, false, 0},
+        {DayMonth::MonthFirst, {"01/03/2026 10:00:00"}, DayMonth::MonthFirst, true, false, 0},
+        {DayMonth::MonthFirst, {"01.03.2026 10:00:00"}, DayMonth::DayFirst, false, false, 1},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM"}, DayMonth::MonthFirst, false, false, 1},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00pm"}, DayMonth::MonthFirst, false, false, 1},
+        // Dots before AM/PM, numbers before both.
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM", "01.03.2026 10:00:00"}, DayMonth::DayFirst, false, false, 2},
+        {DayMonth::DayFirst, {"3/1/2026 10:10:00 AM", "13/1/2026 10:10:00 PM"}, DayMonth::DayFirst, false, true, 2},
+        {DayMonth::MonthFirst, {"4.13.2026 08:00:00", "01.03.2026 10:00:00"}, DayMonth::MonthFirst, false, true, 0},
+        // The first number above 12 holds against a later one.
+        {DayMonth::DayFirst, {"3/13/2026 10:00:00", "13/3/2026 10:00:00"}, DayMonth::MonthFirst, false, true, 1},
+        // No date in either order, or none numeric: nothing shown.
+        {DayMonth::DayFirst,
+         {"45/03/2026 10:00:00", "13/13/2026 10:00:00", "00/13/2026 10:00:00", "13 Apr 2026 10:00:00 PM",
+          "2026-04-13 10:00:00", "1/3 10:00:00 PM", "1/3/x PM", ""},
+         DayMonth::DayFirst, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        DateOrder order(c.desktop);
+        int turns = 0;
+        for (const char* stamp : c.stamps)
+            turns += order.See(SignsOf(stamp)) ? 1 : 0;
+        EXPECT_EQ(order.Order(), c.order) << c.stamps.front();
+        EXPECT_EQ(order.FromDesktop(), c.fromDesktop) << c.stamps.front();
+        EXPECT_EQ(order.Settled(), c.settled) << c.stamps.front();
+        EXPECT_EQ(turns, c.turns) << c.stamps.front();
+    }
+    // Turned round: the other date at the same time of day.
+    EXPECT_EQ(TurnDayAndMonth(conv::EncodeDateTime(2026, 1, 3, 10, 0, 7)), conv::EncodeDateTime(2026, 3, 1, 10, 0, 7));
 }

@@ -110,57 +110,93 @@ TEST_P(GraphFilesLocale, GraphAndTextFilesOpenAgainWithTheSameData)
     EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
 }
 
-// A file the program wrote on a desktop set up otherwise reads as it was written: dates with
-// '.', '/' or '-' in this desktop's order of day and month or with the C locale's month
-// names, numbers with either decimal separator. Where the order cannot be the writer's (a
-// 13th month), the dates do not read, and a message names the file and says so.
+// A file the program wrote on a desktop set up otherwise reads as it was written: numeric
+// dates in the order of day and month the file shows (dots: day first; AM/PM: month first; a
+// number above 12 decides), dates with the C locale's month names, numbers with either
+// decimal separator. Only a file that shows no order (dates of days up to the 12th, written
+// day first with '/' and a 24-hour clock) is read in this desktop's order, which is said
+// where this desktop does not write that way. What reads as written saves again as this
+// desktop writes the same points.
 TEST_F(GraphFilesFixture, FilesWrittenOnEveryDesktopReadOnEveryOtherOrSayWhyNot)
 {
     const std::string locales[] = {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8"};
     const auto monthFirst = [](const std::string& l) { return l.starts_with("en_US"); };
+    // Day first, with '/' and without AM/PM: nothing in such a date shows its order.
+    const auto showsNoOrder = [](const std::string& l) { return l.starts_with("en_GB") || l.starts_with("fr_FR"); };
     TfrmMain& main = MakeMain();
-    auto chart = MakeChart(6);  // with "OL" among the values
-    // Across noon, on a day that cannot be a month.
-    for (int i = 0; i < 6; ++i)
-        chart->SetXDataII(-1, i, conv::EncodeDateTime(2026, 4, 13, 11, 58, 0) + i / 1440.0);
-    for (const std::string& writer : locales) {
-        QStringList files;
-        {
-            ProcessLocale written(writer);
-            for (const char* ext : {".txt", ".csv"}) {
-                files << DataDir() + QString::fromStdString(writer.substr(0, writer.find('.'))) + ext;
-                ChooseFile(files.back());
-                main.SaveSingleDataSet(chart.get());
+    const struct Recording {
+        const char* what;
+        int month, day, hour;
+        bool ambiguous;  // every day is 12 or less
+    } recordings[] = {
+        {"13 April, across noon", 4, 13, 11, false},
+        {"1 March, across noon", 3, 1, 11, true},
+        {"12 to 13 March, across midnight", 3, 12, 23, false},
+    };
+    for (const Recording& r : recordings) {
+        auto chart = MakeChart(6);  // with "OL" among the values
+        for (int i = 0; i < 6; ++i)
+            chart->SetXDataII(-1, i, conv::EncodeDateTime(2026, r.month, r.day, r.hour, 58, 0) + i / 1440.0);
+        for (const std::string& writer : locales) {
+            QStringList files;
+            {
+                ProcessLocale written(writer);
+                // The comma as the separator once: the dates read alike in both.
+                for (const char* ext : {".txt", ".csv"}) {
+                    if (QByteArray(ext) == ".csv" && &r != &recordings[0])
+                        continue;
+                    files << DataDir() + QString::fromStdString(writer.substr(0, writer.find('.'))) + ext;
+                    ChooseFile(files.back());
+                    main.SaveSingleDataSet(chart.get());
+                }
             }
-        }
-        for (const std::string& reader : locales) {
-            ProcessLocale reading(reader);
-            const bool datesRead =
-                writer == reader || writer.starts_with("C.") || (!monthFirst(writer) && !monthFirst(reader));
-            for (const QString& path : files) {
-                SCOPED_TRACE(writer + " " + path.section('.', -1).toStdString() + " read in " + reader);
-                platform::DialogSeam::Clear();
-                frmGraph = nullptr;
-                TfrmGraph* window = Open(main, path);
-                ASSERT_NE(window, nullptr);
-                const PESGraph& back = *window->PESGraph1;
-                ASSERT_EQ(window->DataPoints(), 6);
-                for (int i = 0; i < 6; ++i)
-                    for (int s = 0; s < 2; ++s) {
-                        const float v = chart->YData(s, i);
-                        EXPECT_NEAR(back.YData(s, i), std::fabs(v) <= 3000.0f ? v : 9999.0f, 0.051f) << s << " " << i;
-                        EXPECT_NEAR(back.XDataII(s, i), datesRead ? chart->XDataII(s, i) : 0.0, 0.5 / 86400) << i;
+            for (const std::string& reader : locales) {
+                ProcessLocale reading(reader);
+                const bool guessed = r.ambiguous && showsNoOrder(writer) && !showsNoOrder(reader);
+                const bool asWritten = !(guessed && monthFirst(reader));
+                for (const QString& path : files) {
+                    SCOPED_TRACE(std::string(r.what) + ": " + writer + " " + path.section('.', -1).toStdString() +
+                                 " read in " + reader);
+                    platform::DialogSeam::Clear();
+                    frmGraph = nullptr;
+                    TfrmGraph* window = Open(main, path);
+                    ASSERT_NE(window, nullptr);
+                    const PESGraph& back = *window->PESGraph1;
+                    ASSERT_EQ(window->DataPoints(), 6);
+                    for (int i = 0; i < 6; ++i)
+                        for (int s = 0; s < 2; ++s) {
+                            const float v = chart->YData(s, i);
+                            EXPECT_NEAR(back.YData(s, i), std::fabs(v) <= 3000.0f ? v : 9999.0f, 0.051f) << s << " " << i;
+                            const TDateTime x = chart->XDataII(s, i);
+                            EXPECT_NEAR(back.XDataII(s, i), asWritten ? x : textfile::TurnDayAndMonth(x), 0.5 / 86400) << i;
+                        }
+                    if (guessed) {
+                        // "01/03/2026" as the writer wrote it.
+                        const QString written = QStringLiteral("01/03/2026");
+                        EXPECT_EQ(platform::DialogSeam::Shown(),
+                                  QStringList{QStringLiteral("The dates of \"%1\" were read as %2, this desktop's order: "
+                                                             "nothing in the file shows in which order its days and "
+                                                             "months were written, and \"%3\" was read as %4.")
+                                                  .arg(QDir::toNativeSeparators(path),
+                                                       monthFirst(reader) ? "month/day" : "day/month", written,
+                                                       monthFirst(reader) ? "3 January 2026" : "1 March 2026")});
+                    } else {
+                        EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
                     }
-                if (datesRead) {
-                    EXPECT_TRUE(platform::DialogSeam::Shown().isEmpty());
-                } else {
-                    const TDateTime example = conv::EncodeDateTime(2026, 4, 13, 8, 5, 9);
-                    EXPECT_EQ(platform::DialogSeam::Shown(),
-                              QStringList{QStringLiteral("Some lines of \"%1\" do not read in this desktop's format (dates "
-                                                         "and times as \"%2 %3\", numbers as \"%4\"): in 6 lines the date "
-                                                         "and time. Their points have no time of their own.")
-                                              .arg(QDir::toNativeSeparators(path), conv::DateToStr(example),
-                                                   conv::TimeToStr(example), textfile::FormatValue(12.5))});
+                    if (asWritten && r.ambiguous && path.endsWith(".txt")) {
+                        // Saved again here, the points are written as this desktop writes them.
+                        const QString again = DataDir() + "again.txt";
+                        QFile::remove(again);
+                        ChooseFile(again);
+                        main.SaveSingleDataSet(window->PESGraph1);
+                        EXPECT_EQ(ReadFile(again), ExpectedLines(*chart, 1, 6, '\t'));
+                        if (reader.starts_with("de_DE")) {
+                            EXPECT_TRUE(ReadFile(again).startsWith("01.03.2026 11:58:00"));
+                        }
+                    }
+                    // A hundred windows open at once would only slow the test down.
+                    EXPECT_TRUE(FrameOf(window)->close());
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 }
             }
         }
