@@ -95,6 +95,25 @@ ReadBack Read(QByteArray bytes, char sep, int stopAfter = -1)
     return back;
 }
 
+// What a one-pass reader hands on after its counting, point by point.
+ReadBack Stored(PointReader& reader)
+{
+    ReadBack back;
+    ReadSink sink;
+    auto at = [&](int k) -> Point& {
+        if (back.points.size() <= size_t(k))
+            back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
+        return back.points[size_t(k)];
+    };
+    sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
+    sink.setValues = [&](int k, float a, float b) {
+        at(k).first = a;
+        at(k).second = b;
+    };
+    back.stored = reader.Read(sink);
+    return back;
+}
+
 Extent Count(QByteArray bytes, char sep)
 {
     QBuffer buffer(&bytes);
@@ -546,19 +565,7 @@ TEST_P(TextFileLocale, OneReadingForBothPassesCountsAndStoresAsTheTwoPassesDo)
         EXPECT_EQ(e.firstTime, twoPass.firstTime) << file.constData();
         EXPECT_EQ(e.secondTime, twoPass.secondTime) << file.constData();
 
-        ReadBack back;
-        ReadSink sink;
-        auto at = [&](int k) -> Point& {
-            if (back.points.size() <= size_t(k))
-                back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
-            return back.points[size_t(k)];
-        };
-        sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
-        sink.setValues = [&](int k, float a, float b) {
-            at(k).first = a;
-            at(k).second = b;
-        };
-        back.stored = reader.Read(sink);
+        const ReadBack back = Stored(reader);
         const ReadBack expected = Read(file, Tab);
         ASSERT_EQ(back.stored, expected.stored) << file.constData();
         ASSERT_EQ(back.points.size(), expected.points.size()) << file.constData();
@@ -627,19 +634,7 @@ TEST_P(TextFileLocale, NoMorePointsAreKeptThanAChartShowsAndPointsWithoutDataCos
         const size_t upTo = std::min(c.lines.size(), size_t(kLimit));
         const ReadBack expected =
             Read(lines(std::vector<QByteArray>(c.lines.begin(), c.lines.begin() + ptrdiff_t(upTo))), Tab);
-        ReadBack back;
-        ReadSink sink;
-        auto at = [&](int k) -> Point& {
-            if (back.points.size() <= size_t(k))
-                back.points.resize(size_t(k) + 1, Point{0.0, 0.0f, 0.0f});
-            return back.points[size_t(k)];
-        };
-        sink.setTime = [&](int k, TDateTime x) { at(k).x = x; };
-        sink.setValues = [&](int k, float a, float b) {
-            at(k).first = a;
-            at(k).second = b;
-        };
-        back.stored = reader.Read(sink);
+        const ReadBack back = Stored(reader);
         EXPECT_EQ(back.stored, e.points);
         ASSERT_EQ(back.points.size(), expected.points.size());
         for (size_t i = 0; i < back.points.size(); ++i) {
