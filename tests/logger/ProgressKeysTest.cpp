@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "Eventually.h"
 #include "FilesFixture.h"
 #include "UGraph.h"
 
@@ -23,6 +24,12 @@ struct EscapeSeen {
     int resultAfter = 0;         // its ModalResult after the key
 };
 
+// On a real X server the window manager hands the keyboard over in its own time, which a busy
+// machine can make long: there the key waits for the hand-over the window asked for, and the
+// recordings are long enough that the reading or writing is still going on by then. Without
+// a window manager (the offscreen platform) the window holds the keyboard as it shows.
+bool KeyboardIsTheWindowManagers() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
 // Presses Escape as a user's key goes, to the window that has the keyboard, as soon as the
 // progress window of that caption is on the screen.
 std::shared_ptr<EscapeSeen> EscapeWhenShown(QObject* context, const QString& caption)
@@ -32,6 +39,8 @@ std::shared_ptr<EscapeSeen> EscapeWhenShown(QObject* context, const QString& cap
     QObject::connect(timer, &QTimer::timeout, timer, [timer, caption, seen] {
         if (!frmScope || !frmScope->isVisible() || frmScope->windowTitle() != caption ||
             !frmScope->windowHandle() || !frmScope->windowHandle()->isExposed())
+            return;
+        if (KeyboardIsTheWindowManagers() && QGuiApplication::focusWindow() != frmScope->windowHandle())
             return;
         timer->stop();
         timer->deleteLater();
@@ -55,7 +64,7 @@ protected:
         TfrmMain& main = MakeMain();
         main.show();
         main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, int(kEventuallyMs)));
         return main;
     }
 };
@@ -64,7 +73,7 @@ TEST_F(ProgressKeysTest, EscapeAtOnceStopsASaveAndKeepsTheEarlierFile)
 {
     TfrmMain& main = ShownMain();
     TfrmMain::FileEventIntervalMs = 0;
-    auto chart = MakeChart(3000);
+    auto chart = MakeChart(KeyboardIsTheWindowManagers() ? 200000 : 3000);
     for (const char* name : {"earlier.txt", "earlier.csv"}) {
         SCOPED_TRACE(name);
         const QString path = WriteFile(name, "the earlier file, whole\r\n");
@@ -95,7 +104,7 @@ TEST_F(ProgressKeysTest, EscapeAtOnceStopsAnOpenWithThePointsReadSoFar)
 {
     TfrmMain& main = ShownMain();
     TfrmMain::FileEventIntervalMs = 0;
-    const int lines = 20000;
+    const int lines = KeyboardIsTheWindowManagers() ? 400000 : 20000;
     auto chart = MakeChart(lines);
     const QString path = WriteFile("long.txt", ExpectedLines(*chart, 1, lines, textfile::Tab));
 
@@ -120,7 +129,8 @@ TEST_F(ProgressKeysTest, EscapeLeavesAProgressWindowWithoutCancelShowing)
     scope.SText1->setVisible(true);
     scope.ShowProgress();
     // It takes the keyboard from the main window, as the text files' windows do.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == scope.windowHandle(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == scope.windowHandle(); },
+                                int(kEventuallyMs)));
     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
     EXPECT_TRUE(scope.isVisible());
     EXPECT_EQ(scope.ModalResult(), 0);

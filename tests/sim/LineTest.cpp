@@ -128,9 +128,16 @@ TEST_F(SimTest, PacingAt19200BaudAndReplyDelay)
     // The seconds the reply took from before the request, and each count of the bytes the
     // device had sent that was seen as its bytes came in.
     std::set<qint64> sentSeen;
+    qint64 received = 0;
     auto timeReply = [&] {
         sentSeen.clear();
-        const qint64 sentBefore = sim.bytesSent();
+        // The device counts a byte once its write has returned, which on a busy machine can
+        // be after the byte was read here: the count starts from all bytes read so far.
+        const auto settle = std::chrono::steady_clock::now() + kEventually;
+        while (sim.bytesSent() != received && std::chrono::steady_clock::now() < settle)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(sim.bytesSent(), received);
+        const qint64 sentBefore = received;
         const auto start = std::chrono::steady_clock::now();
         pc.send(frame('M'));
         QByteArray reply;
@@ -142,6 +149,7 @@ TEST_F(SimTest, PacingAt19200BaudAndReplyDelay)
             sentSeen.insert(sim.bytesSent() - sentBefore);
         }
         EXPECT_EQ(reply.size(), 1920);
+        received += reply.size();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     sim.setPacing(true);
