@@ -70,6 +70,14 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_frames.clear();
+        m_answered = 0;
+    }
+    // Frames received whose reply (if any) has been written: equal to frames().size() once
+    // the logger has caught up with the line.
+    size_t answered() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_answered;
     }
 
     // Frame lengths of the commands the set-up dialog sends.
@@ -155,6 +163,8 @@ private:
                 }
                 if (!reply.isEmpty())
                     (void)!::write(m_master, reply.constData(), size_t(reply.size()));
+                std::lock_guard lock(m_mutex);
+                ++m_answered;
             }
         }
     }
@@ -167,4 +177,5 @@ private:
     mutable std::mutex m_mutex;
     Script m_script;
     std::vector<QByteArray> m_frames;
+    size_t m_answered = 0;
 };

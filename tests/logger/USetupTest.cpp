@@ -261,7 +261,11 @@ TEST_F(SetupDialogTest, AnUnreadDirectoryIsSaidAndNoRowClaimsASetIsEmpty)
             for (int col = 1; col <= 3; ++col)
                 EXPECT_EQ(d.Cell(col, r), "") << "row " << r << " column " << col;
         }
-        // The rest of the opening went on as usual.
+        // The rest of the opening went on as usual. A logger that floods the line may read
+        // the interval query only after the dialog stopped waiting for its answer: it is
+        // waited for, and for the logger to catch up, before the next command.
+        EXPECT_TRUE(WaitUntil(
+            [&] { return !logger.framesWith('I').empty() && logger.answered() == logger.frames().size(); }));
         EXPECT_EQ(logger.framesWith('I').size(), 1u);
         ExpectHandedBack(c.name);
 
