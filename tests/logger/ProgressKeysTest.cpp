@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
+#include <thread>
 
 #include "Eventually.h"
 #include "FilesFixture.h"
@@ -25,9 +27,10 @@ struct EscapeSeen {
 };
 
 // On a real X server the window manager hands the keyboard over in its own time, which a busy
-// machine can make long: there the key waits for the hand-over the window asked for, and the
-// recordings are long enough that the reading or writing is still going on by then. Without
-// a window manager (the offscreen platform) the window holds the keyboard as it shows.
+// machine can make long: there the key waits for the hand-over the window asked for, and each
+// turn of the events until then is held a little, so that the reading or writing, which lets
+// events through point by point, is still going on by then. Without a window manager (the
+// offscreen platform) the window holds the keyboard as it shows.
 bool KeyboardIsTheWindowManagers() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
 // Presses Escape as a user's key goes, to the window that has the keyboard, as soon as the
@@ -40,8 +43,10 @@ std::shared_ptr<EscapeSeen> EscapeWhenShown(QObject* context, const QString& cap
         if (!frmScope || !frmScope->isVisible() || frmScope->windowTitle() != caption ||
             !frmScope->windowHandle() || !frmScope->windowHandle()->isExposed())
             return;
-        if (KeyboardIsTheWindowManagers() && QGuiApplication::focusWindow() != frmScope->windowHandle())
+        if (KeyboardIsTheWindowManagers() && QGuiApplication::focusWindow() != frmScope->windowHandle()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
             return;
+        }
         timer->stop();
         timer->deleteLater();
         seen->pressed = true;
@@ -73,7 +78,7 @@ TEST_F(ProgressKeysTest, EscapeAtOnceStopsASaveAndKeepsTheEarlierFile)
 {
     TfrmMain& main = ShownMain();
     TfrmMain::FileEventIntervalMs = 0;
-    auto chart = MakeChart(KeyboardIsTheWindowManagers() ? 200000 : 3000);
+    auto chart = MakeChart(3000);
     for (const char* name : {"earlier.txt", "earlier.csv"}) {
         SCOPED_TRACE(name);
         const QString path = WriteFile(name, "the earlier file, whole\r\n");
@@ -104,7 +109,7 @@ TEST_F(ProgressKeysTest, EscapeAtOnceStopsAnOpenWithThePointsReadSoFar)
 {
     TfrmMain& main = ShownMain();
     TfrmMain::FileEventIntervalMs = 0;
-    const int lines = KeyboardIsTheWindowManagers() ? 400000 : 20000;
+    const int lines = 20000;
     auto chart = MakeChart(lines);
     const QString path = WriteFile("long.txt", ExpectedLines(*chart, 1, lines, textfile::Tab));
 
