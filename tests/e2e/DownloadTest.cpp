@@ -310,23 +310,14 @@ TEST_F(DownloadTest, APartialPacketIsDroppedAfterOneAndAHalfSeconds) {
 
     EXPECT_TRUE(DialogSeam::Shown().isEmpty());
     EXPECT_EQ(TempCopy(), Padded(ThreeSetMemory()));
-    // The refusal comes only once the piece has waited more than 1.5 s after the last 'y'.
-    // The logger's log can only show that span longer, never shorter: the 'y' before the
-    // last one was heard before the logger sent the packet the last one answers, so before
-    // the program began to wait; the refusal is heard after the program sent it.
-    std::vector<loggersim::Clock::time_point> yeses;
-    loggersim::Clock::time_point refusal{};
-    for (const auto& f : sim.receivedFrames()) {
-        if (f.kind != loggersim::ReceivedFrame::Kind::Command) continue;
-        if (f.letter == 'n') {
-            refusal = f.time;
-            break;
-        }
-        if (f.letter == 'y') yeses.push_back(f.time);
-    }
-    ASSERT_NE(refusal, loggersim::Clock::time_point{});
-    ASSERT_EQ(yeses.size(), 5u);
-    EXPECT_GE(refusal - yeses[3], 1500ms);
+    // The cut piece is refused once, right after the 'y' of the packet before it, and the
+    // same block then comes whole. When the refusal comes (1.5 s of a piece standing still)
+    // is the transfer's rule, counted on its injected clock in the core tests.
+    QByteArray commands;
+    for (const auto& f : sim.receivedFrames())
+        if (f.kind == loggersim::ReceivedFrame::Kind::Command && (f.letter == 'y' || f.letter == 'n'))
+            commands += f.letter;
+    EXPECT_TRUE(commands.startsWith("yyyyyny")) << commands.constData();
     EXPECT_EQ(FramesWith(sim, 'n'), 1);
     ExpectLinkGivenBack();
 }

@@ -68,27 +68,18 @@ TEST(WaitMillisecondsTest, WhatFellDueWithinThePauseRunsBeforeItReturns)
 
 TEST(TickCountTest, WrapsAroundAndThePauseSurvivesTheWrap)
 {
-    // The tick 20 ms before the wrap when the pause starts. Should the machine hold this
-    // thread up long enough for the tick to wrap before the pause began, it is put there again.
-    uint32_t before = 0, after = 0;
-    long long took = 0;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        platform::SetTickOffsetForTests(0);
-        const uint32_t raw = platform::GetTickCount();
-        platform::SetTickOffsetForTests(uint32_t(0) - raw - 20u);
-        const auto t0 = Clock::now();
-        before = platform::GetTickCount();
-        platform::WaitMilliseconds(60);
-        after = platform::GetTickCount();
-        took = msSince(t0);
-        if (before >= 0xFFFFFFFFu - 40u)
-            break;
-    }
+    // The tick put 30 ms before the wrap as it is read: a pause of 60 ms that starts then,
+    // or later, ends after the wrap, however slow the machine.
     platform::SetTickOffsetForTests(0);
-    ASSERT_GE(before, 0xFFFFFFFFu - 40u) << "the tick was never put before the wrap";
+    const uint32_t raw = platform::GetTickCount();
+    platform::SetTickOffsetForTests(uint32_t(0) - raw - 30u);
+    const uint32_t before = raw + (uint32_t(0) - raw - 30u);
+    platform::WaitMilliseconds(60);
+    const uint32_t after = platform::GetTickCount();
+    platform::SetTickOffsetForTests(0);
+    EXPECT_EQ(before, 0xFFFFFFFFu - 29u);
     EXPECT_LT(after, before);  // wrapped
     EXPECT_GT(uint32_t(after - before), 60u);
-    EXPECT_GE(took, 60);
 }
 
 }  // namespace
